@@ -1,0 +1,50 @@
+#pragma once
+// Base of the interface kinds (serial, UDP, URL) and the class-wide list through which the router
+// connects, starts, watches, feeds and disconnects all configured ports as one group.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class TNKPort {
+public:
+    TNKPort();                 // appends the port to the port list
+    virtual ~TNKPort();        // removes it again
+    TNKPort(const TNKPort &) = delete;
+    TNKPort &operator=(const TNKPort &) = delete;
+
+    // Kinds open their device first and then call this base, which shows the state light.
+    virtual void Connect();
+    virtual void Disconnect() = 0;
+    virtual void Start() = 0;                     // start the reader thread
+    virtual bool ConnectionLost() { return false; }
+    virtual void WriteFrame(const QByteArray &frame) = 0;
+    virtual QString Description() const { return {}; }
+
+    // State light of the port's settings box; the interface sheet implements it.
+    virtual void ShowStateLight(bool visible, int color) { (void)visible, (void)color; }
+
+    // The channel filter applies to both directions; broadcast channels always pass.
+    bool Admits(int channel) const
+    {
+        return channel < 50 || !FilterActive || (channel >= FilterMin && channel <= FilterMax);
+    }
+
+    bool IsConnected = false;      // device or socket open; written by the main thread only
+    bool ShowInTerminal = false;   // this port feeds the terminal view
+    bool FilterActive = false;
+    int FilterMin = 50;
+    int FilterMax = 999;
+
+    // Class-wide operations; the list changes only on the main thread while disconnected.
+    static const std::vector<TNKPort *> &Ports();
+    static bool ConnectAll();      // true when every port connected (vacuously with none)
+    static void DisconnectAll();
+    static void StartAll();
+    static bool AnyConnectionLost();
+    static bool SendAll(int channel, const QByteArray &frame);
+    static void SelectTerminalPort(int number);   // 1-based; 0 selects none
+    static void HideAllStates();
+    static void FreeAll();                        // destroys every port, last to first
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Compiles every instrument's source, wires channels to their reading and writing instruments and
+// evaluates a formula when a value arrives.
+
+class TNKElementData;
+
+class TDynaFunctionManager {
+public:
+    // Compile all instruments and rebuild the channel wiring; does nothing while connected.
+    static void CompileAll();
+    // Evaluate an instrument's formula and hand it the result (under the router lock).
+    static void Calculate(TNKElementData *instrument);
+    // Hand an instrument the text of its channel (under the router lock).
+    static void DeliverText(TNKElementData *instrument);
+    // Lookup tables: rebuild the function list from the usable tables (part of CompileAll).
+    static void RegisterLookupFunctions();
+    // Drop all channel wiring until the next compilation (compiled code refers to something that
+    // is going away).
+    static void InvalidateWiring();
+};
