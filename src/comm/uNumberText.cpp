@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 
 namespace {
@@ -58,8 +59,17 @@ int NormaliseNumber(const char *s, size_t n, char *buf, size_t bufSize)
 
 bool ParseAsciiFloat(const char *s, size_t n, double &value)
 {
-    char buf[128];
-    const int len = NormaliseNumber(s, n, buf, sizeof buf);
+    // Frame payloads fit the stack buffer; a longer text is still a number if the grammar holds.
+    char small[128];
+    std::string large;
+    char *buf = small;
+    size_t bufSize = sizeof small;
+    if (n >= bufSize) {
+        large.resize(n + 1);
+        buf = large.data();
+        bufSize = large.size();
+    }
+    const int len = NormaliseNumber(s, n, buf, bufSize);
     if (len > 0) {
         double v = 0;
         const auto r = std::from_chars(buf, buf + len, v);
@@ -72,18 +82,16 @@ bool ParseAsciiFloat(const char *s, size_t n, double &value)
     return false;
 }
 
-// Latin-1 copy of a QStringView; any non-ASCII character makes the text invalid anyway.
-bool ToAscii(QStringView text, char *buf, size_t bufSize, size_t &len)
+// ASCII copy of a QStringView; any non-ASCII character makes the text invalid anyway.
+bool ToAscii(QStringView text, std::string &out)
 {
-    if (size_t(text.size()) >= bufSize)
-        return false;
+    out.resize(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 128)
             return false;
-        buf[i] = char(c);
+        out[size_t(i)] = char(c);
     }
-    len = size_t(text.size());
     return true;
 }
 } // namespace
@@ -129,13 +137,12 @@ bool StrToIntCheck(std::string_view text, int32_t &value)
 
 bool StrToIntCheck(QStringView text, int32_t &value)
 {
-    char buf[64];
-    size_t len = 0;
-    if (!ToAscii(text, buf, sizeof buf, len)) {
+    std::string ascii;
+    if (!ToAscii(text, ascii)) {
         value = 0;
         return false;
     }
-    return StrToIntCheck(std::string_view(buf, len), value);
+    return StrToIntCheck(std::string_view(ascii), value);
 }
 
 bool StrToFloatCheck(std::string_view text, double &value)
@@ -145,13 +152,12 @@ bool StrToFloatCheck(std::string_view text, double &value)
 
 bool StrToFloatCheck(QStringView text, double &value)
 {
-    char buf[128];
-    size_t len = 0;
-    if (!ToAscii(text, buf, sizeof buf, len)) {
+    std::string ascii;
+    if (!ToAscii(text, ascii)) {
         value = 0;
         return false;
     }
-    return ParseAsciiFloat(buf, len, value);
+    return ParseAsciiFloat(ascii.data(), ascii.size(), value);
 }
 
 bool StrToBoolCheck(QStringView text, bool &value)

@@ -53,6 +53,7 @@ void Compile(TNKElementData *e, TTerminal &router)
         parser.Parse();
         e->FormulaOk = parser.ParseOk;
         e->FormulaMessage = parser.Message;
+        e->Program = e->FormulaOk ? BuildProgram(e->Code) : TProgram{};
     };
     auto addReaders = [&] {
         if (!e->RegistersReaders)
@@ -112,7 +113,10 @@ void TDynaFunctionManager::CompileAll()
     router->ClearReaders();
     router->ClearWriters();
     // Compiled code refers to memory-function instances: drop it before the instances go.
-    TNKElementData::ForEach([](TNKElementData *e) { e->Code.clear(); });
+    TNKElementData::ForEach([](TNKElementData *e) {
+        e->Code.clear();
+        e->Program.clear();
+    });
     TMemFunction::FreeAllInstances();
     RegisterLookupFunctions();
     TNKElementData::ForEach([router](TNKElementData *e) { Compile(e, *router); });
@@ -127,16 +131,18 @@ void TDynaFunctionManager::CompileAll()
     }
 }
 
-void TDynaFunctionManager::Calculate(TNKElementData *e)
+const QLoggingCategory *const TDynaFunctionManager::CalculateTrace = &lcCalculate();
+
+void TDynaFunctionManager::CalculateSlow(TNKElementData *e)
 {
-    if (Q_UNLIKELY(lcCalculate().isDebugEnabled()))
-        qCDebug(lcCalculate) << "Type:" << e->TypeName;
+    qCDebug(lcCalculate) << "Type:" << e->TypeName;
     if (!e->FormulaOk || (e->Mode != 1 && e->Mode != 4)) {
         qCDebug(lcCalculate) << "Calculate:Exit";
         return;
     }
     TInterpreter &in = Interpreter();
     in.Code = &e->Code;
+    in.Program = &e->Program;
     in.PreviousValue = e->Value;
     in.Interpret();
     e->ReceiveValue(in.Result);
@@ -202,5 +208,6 @@ void TDynaFunctionManager::InvalidateWiring()
     TNKElementData::ForEach([](TNKElementData *e) {
         e->FormulaOk = false;
         e->Code.clear();
+        e->Program.clear();
     });
 }

@@ -44,32 +44,98 @@ TUPNStack &S() { return UPNStack(); }
 void Push(double v) { S().Push(v); }
 double Pop() { return S().Pop(); }
 
-// ---- built-in routines -------------------------------------------------------------------------
+// ---- built-in functions ------------------------------------------------------------------------
+// Stateless functions are written once as pure functions of their arguments (a[0] is the first
+// argument written); PureRoutine adapts them to the stack for the unfused code path.
 
-void FnMin(TFunctionDefins &, int n)
+void PureRoutine(TFunctionDefins &self, int n)
 {
-    double r = Pop();          // a NaN last argument stays the result
-    for (int i = 1; i < n; ++i) {
-        const double x = Pop();
-        if (x < r)
-            r = x;
-    }
-    Push(r);
+    double args[TUPNStack::Capacity];
+    if (n > TUPNStack::Capacity)
+        n = TUPNStack::Capacity;
+    for (int i = n - 1; i >= 0; --i)
+        args[i] = Pop();
+    Push(self.Pure(args, n));
 }
 
-void FnMax(TFunctionDefins &, int n)
+// A NaN last argument stays the result; other NaN arguments never win a comparison.
+double FnMin(const double *a, int n)
 {
-    double r = Pop();
-    for (int i = 1; i < n; ++i) {
-        const double x = Pop();
-        if (x > r)
-            r = x;
-    }
-    Push(r);
+    double r = a[n - 1];
+    for (int i = n - 2; i >= 0; --i)
+        if (a[i] < r)
+            r = a[i];
+    return r;
 }
 
-void FnPi(TFunctionDefins &, int) { Push(M_PI); }
+double FnMax(const double *a, int n)
+{
+    double r = a[n - 1];
+    for (int i = n - 2; i >= 0; --i)
+        if (a[i] > r)
+            r = a[i];
+    return r;
+}
 
+double FnPi(const double *, int) { return M_PI; }
+
+double FnIf(const double *a, int n)
+{
+    const double otherwise = n == 3 ? a[2] : 0;
+    return static_cast<long double>(a[0]) > TruthThreshold ? a[1] : otherwise;
+}
+
+double FnSin(const double *a, int) { return std::sin(a[0]); }
+double FnCos(const double *a, int) { return std::cos(a[0]); }
+double FnTan(const double *a, int) { return std::tan(a[0]); }
+double FnArcSin(const double *a, int) { return a[0] < -1 || a[0] > 1 ? NaN : std::asin(a[0]); }
+double FnArcCos(const double *a, int) { return a[0] < -1 || a[0] > 1 ? NaN : std::acos(a[0]); }
+double FnArcTan(const double *a, int) { return std::atan2(a[0], 1.0); }
+double FnDeg(const double *a, int) { return a[0] * 180 / M_PI; }
+double FnRad(const double *a, int) { return a[0] * M_PI / 180; }
+double FnSqrt(const double *a, int) { return a[0] < 0 ? NaN : std::sqrt(a[0]); }
+// nroot(degree; radicand)
+double FnNRoot(const double *a, int) { return a[1] < 0 ? NaN : PowerRule(a[1], 1 / a[0]); }
+double FnEule(const double *, int) { return M_E; }
+double FnLog(const double *a, int) { return a[0] <= 0 ? NaN : std::log10(a[0]); }
+double FnLn(const double *a, int) { return a[0] <= 0 ? NaN : std::log(a[0]); }
+double FnAbs(const double *a, int) { return std::fabs(a[0]); }
+
+double DateNumber(const QDate &d) { return d.year() * 10000.0 + d.month() * 100 + d.day(); }
+double TimeNumber(const QTime &t) { return t.hour() * 10000.0 + t.minute() * 100 + t.second(); }
+
+double FnDateTime(const double *, int)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return DateNumber(now.date()) * 1000000.0 + TimeNumber(now.time());
+}
+
+double FnDate(const double *, int) { return DateNumber(QDate::currentDate()); }
+double FnTime(const double *, int) { return TimeNumber(QTime::currentTime()); }
+double FnNull(const double *, int) { return 0; }
+
+double FnRound(const double *a, int n)
+{
+    if (n == 1)
+        return double(RoundHalfUp(a[0]));
+    const double scale = PowerRule(10, std::nearbyint(a[1]));
+    return double(RoundHalfUp(a[0] * scale)) / scale;
+}
+
+double FnNot(const double *a, int) { return static_cast<long double>(a[0]) < TruthThreshold ? 1 : 0; }
+
+double FnBitNot(const double *a, int)
+{
+    int64_t k = TruncInt64(a[1]);
+    if (k < 1)
+        k = 1;
+    if (k > 32)
+        k = 32;
+    const int64_t mask = (int64_t(1) << k) - 1;
+    return double(mask & ~TruncInt64(a[0]));
+}
+
+// Functions with effects beyond their arguments keep their own routines.
 void FnSheet(TFunctionDefins &, int)
 {
     const double x = Pop();
@@ -96,110 +162,7 @@ void FnSheet(TFunctionDefins &, int)
     Push(n);
 }
 
-void FnIf(TFunctionDefins &, int n)
-{
-    const double z = n == 3 ? Pop() : 0;
-    const double y = Pop();
-    const double x = Pop();
-    Push(static_cast<long double>(x) > TruthThreshold ? y : z);
-}
-
-void FnSin(TFunctionDefins &, int) { Push(std::sin(Pop())); }
-void FnCos(TFunctionDefins &, int) { Push(std::cos(Pop())); }
-void FnTan(TFunctionDefins &, int) { Push(std::tan(Pop())); }
-
-void FnArcSin(TFunctionDefins &, int)
-{
-    const double x = Pop();
-    Push(x < -1 || x > 1 ? NaN : std::asin(x));
-}
-
-void FnArcCos(TFunctionDefins &, int)
-{
-    const double x = Pop();
-    Push(x < -1 || x > 1 ? NaN : std::acos(x));
-}
-
-void FnArcTan(TFunctionDefins &, int) { Push(std::atan2(Pop(), 1.0)); }
-void FnDeg(TFunctionDefins &, int) { Push(Pop() * 180 / M_PI); }
-void FnRad(TFunctionDefins &, int) { Push(Pop() * M_PI / 180); }
-
-void FnSqrt(TFunctionDefins &, int)
-{
-    const double x = Pop();
-    Push(x < 0 ? NaN : std::sqrt(x));
-}
-
-void FnNRoot(TFunctionDefins &, int)
-{
-    const double y = Pop();    // radicand
-    const double x = Pop();    // degree
-    Push(y < 0 ? NaN : PowerRule(y, 1 / x));
-}
-
-void FnEule(TFunctionDefins &, int) { Push(M_E); }
-
-void FnLog(TFunctionDefins &, int)
-{
-    const double x = Pop();
-    Push(x <= 0 ? NaN : std::log10(x));
-}
-
-void FnLn(TFunctionDefins &, int)
-{
-    const double x = Pop();
-    Push(x <= 0 ? NaN : std::log(x));
-}
-
-void FnAbs(TFunctionDefins &, int) { Push(std::fabs(Pop())); }
-
-double DateNumber(const QDate &d) { return d.year() * 10000.0 + d.month() * 100 + d.day(); }
-double TimeNumber(const QTime &t) { return t.hour() * 10000.0 + t.minute() * 100 + t.second(); }
-
-void FnDateTime(TFunctionDefins &, int)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    Push(DateNumber(now.date()) * 1000000.0 + TimeNumber(now.time()));
-}
-
-void FnDate(TFunctionDefins &, int) { Push(DateNumber(QDate::currentDate())); }
-void FnTime(TFunctionDefins &, int) { Push(TimeNumber(QTime::currentTime())); }
-
-void FnNull(TFunctionDefins &, int n)
-{
-    for (int i = 0; i < n; ++i)
-        Pop();
-    Push(0);
-}
-
 void FnAns(TFunctionDefins &, int) { Push(Interpreter().PreviousValue); }
-
-void FnRound(TFunctionDefins &, int n)
-{
-    if (n == 1) {
-        Push(double(RoundHalfUp(Pop())));
-        return;
-    }
-    const double y = Pop();
-    const double x = Pop();
-    const double scale = PowerRule(10, std::nearbyint(y));
-    Push(double(RoundHalfUp(x * scale)) / scale);
-}
-
-void FnNot(TFunctionDefins &, int) { Push(static_cast<long double>(Pop()) < TruthThreshold ? 1 : 0); }
-
-void FnBitNot(TFunctionDefins &, int)
-{
-    const double y = Pop();
-    const double x = Pop();
-    int64_t k = TruncInt64(y);
-    if (k < 1)
-        k = 1;
-    if (k > 32)
-        k = 32;
-    const int64_t mask = (int64_t(1) << k) - 1;
-    Push(double(mask & ~TruncInt64(x)));
-}
 
 } // namespace
 
@@ -259,26 +222,27 @@ void RegisterBuiltinFunctions()
 {
     struct Row {
         const char *name;
-        TFunctionRoutine routine;
+        TPureFunction pure;         // stateless: evaluated in place
+        TFunctionRoutine routine;   // otherwise its own routine
         bool varArgs;
         int minArgs;
         int maxArgs;
     };
     static const Row rows[] = {
-        {"min", FnMin, true, 1, 0},       {"max", FnMax, true, 1, 0},
-        {"pi", FnPi, false, 0, 0},        {"sheet", FnSheet, false, 1, 0},
-        {"if", FnIf, true, 2, 3},         {"sin", FnSin, false, 1, 0},
-        {"cos", FnCos, false, 1, 0},      {"tan", FnTan, false, 1, 0},
-        {"arcsin", FnArcSin, false, 1, 0}, {"arccos", FnArcCos, false, 1, 0},
-        {"arctan", FnArcTan, false, 1, 0}, {"deg", FnDeg, false, 1, 0},
-        {"rad", FnRad, false, 1, 0},      {"sqrt", FnSqrt, false, 1, 0},
-        {"nroot", FnNRoot, false, 2, 0},  {"eule", FnEule, false, 0, 0},
-        {"log", FnLog, false, 1, 0},      {"ln", FnLn, false, 1, 0},
-        {"abs", FnAbs, false, 1, 0},      {"datetime", FnDateTime, false, 0, 0},
-        {"date", FnDate, false, 0, 0},    {"time", FnTime, false, 0, 0},
-        {"null", FnNull, true, 1, 0},     {"ans", FnAns, false, 0, 0},
-        {"round", FnRound, true, 1, 2},   {"not", FnNot, false, 1, 0},
-        {"bitnot", FnBitNot, false, 2, 0},
+        {"min", FnMin, nullptr, true, 1, 0},        {"max", FnMax, nullptr, true, 1, 0},
+        {"pi", FnPi, nullptr, false, 0, 0},         {"sheet", nullptr, FnSheet, false, 1, 0},
+        {"if", FnIf, nullptr, true, 2, 3},          {"sin", FnSin, nullptr, false, 1, 0},
+        {"cos", FnCos, nullptr, false, 1, 0},       {"tan", FnTan, nullptr, false, 1, 0},
+        {"arcsin", FnArcSin, nullptr, false, 1, 0}, {"arccos", FnArcCos, nullptr, false, 1, 0},
+        {"arctan", FnArcTan, nullptr, false, 1, 0}, {"deg", FnDeg, nullptr, false, 1, 0},
+        {"rad", FnRad, nullptr, false, 1, 0},       {"sqrt", FnSqrt, nullptr, false, 1, 0},
+        {"nroot", FnNRoot, nullptr, false, 2, 0},   {"eule", FnEule, nullptr, false, 0, 0},
+        {"log", FnLog, nullptr, false, 1, 0},       {"ln", FnLn, nullptr, false, 1, 0},
+        {"abs", FnAbs, nullptr, false, 1, 0},       {"datetime", FnDateTime, nullptr, false, 0, 0},
+        {"date", FnDate, nullptr, false, 0, 0},     {"time", FnTime, nullptr, false, 0, 0},
+        {"null", FnNull, nullptr, true, 1, 0},      {"ans", nullptr, FnAns, false, 0, 0},
+        {"round", FnRound, nullptr, true, 1, 2},    {"not", FnNot, nullptr, false, 1, 0},
+        {"bitnot", FnBitNot, nullptr, false, 2, 0},
     };
     static TFunctionDefins definitions[std::size(rows)];
     for (auto &slot : FunctionTable)
@@ -290,8 +254,10 @@ void RegisterBuiltinFunctions()
             break;
         }
         const Row &r = rows[i];
-        definitions[i] = TFunctionDefins(QString::fromLatin1(r.name), r.routine, r.varArgs,
-                                         r.minArgs, r.maxArgs);
+        definitions[i] = TFunctionDefins(QString::fromLatin1(r.name),
+                                         r.pure ? PureRoutine : r.routine, r.varArgs, r.minArgs,
+                                         r.maxArgs);
+        definitions[i].Pure = r.pure;
         FunctionTable[slot++] = &definitions[i];
     }
 }

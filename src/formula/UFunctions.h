@@ -12,6 +12,10 @@
 
 class TUPNStack;
 
+// A function without state or side effects on the stack: computes its result from its arguments
+// (args[0] is the first one written). The interpreter calls it in place on the stack.
+using TPureFunction = double (*)(const double *args, int argCount);
+
 class TFunctionDefins {
 public:
     TFunctionDefins() = default;
@@ -25,6 +29,7 @@ public:
     bool VarArgs = false;
     int MinArgs = 0;        // exact count without VarArgs, minimum with
     int MaxArgs = 0;        // maximum with VarArgs; 0 = no limit
+    TPureFunction Pure = nullptr;   // set for stateless built-ins; their Routine wraps it
 };
 
 // Built-in function table: 1-based, ends at the first empty slot.

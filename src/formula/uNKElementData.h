@@ -7,7 +7,7 @@
 // main thread draws from the Shown* copies, which LatchDisplay takes under the lock.
 
 #include "uLists.h"
-#include "UParser.h"
+#include "UInterpreter.h"
 
 #include <QString>
 
@@ -98,6 +98,7 @@ public:
     TIntList Channels;              // channels read by the source, in order, duplicates kept
     TTokenList Tokens;              // owned tokens of the source
     TCodeList Code;                 // postfix code
+    TProgram Program;               // the same code fused for fast evaluation
 
     double Value = 0;               // guarded by the router lock
     QString Text;                   // guarded by the router lock
