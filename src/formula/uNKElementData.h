@@ -6,6 +6,7 @@
 // lock, and only store and mark. Value, Text, IsNumeric and Changed are guarded by that lock. The
 // main thread draws from the Shown* copies, which LatchDisplay takes under the lock.
 
+#include "uFLObject.h"
 #include "uLists.h"
 #include "UInterpreter.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 class TDynaFunctionDefins;
+class TFLSet;
 class TNKElementData;
 
 // The sheets and their instruments, as the engine sees them. The main window implements it.
@@ -34,10 +36,10 @@ public:
 // Instrument kinds the engine tells apart.
 constexpr int TypeCodeLookupTable = 18;
 
-class TNKElementData {
+class TNKElementData : public TFLObject {
 public:
     TNKElementData();
-    virtual ~TNKElementData();
+    ~TNKElementData() override;
     TNKElementData(const TNKElementData &) = delete;
     TNKElementData &operator=(const TNKElementData &) = delete;
 
@@ -76,6 +78,7 @@ public:
     void LatchAndUpdate();
 
     int TypeCode = 0;
+    TFLSet *FileSet = nullptr;      // the class's project-file section
     QString Denom;                  // name as shown and saved
     QString Source;                 // input formula or output channel
     QString TypeName;               // short class name for the trace

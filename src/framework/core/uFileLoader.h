@@ -9,6 +9,7 @@
 // one space and the value text, or the key alone when the value text is empty.
 
 #include "uColorText.h"
+#include "uFLObject.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,11 +29,6 @@ class QIODevice;
 class QTextStream;
 class TFileLoad;
 
-// Common base of everything a section is stored from or loaded into.
-class TFLObject {
-public:
-    virtual ~TFLObject() = default;
-};
 
 // A font without QtGui: the GUI converts to and from QFont when it paints or shows a dialog.
 struct TNKFont {
