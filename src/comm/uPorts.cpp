@@ -1,8 +1,20 @@
 #include "uPorts.h"
 
+#include "uTerminal.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
+bool gTestRunning = false;
+
+void ProcessPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
 std::vector<TNKPort *> &PortList()
 {
     static std::vector<TNKPort *> list;
@@ -18,7 +30,12 @@ TNKPort::~TNKPort()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void TNKPort::Connect() { ShowStateLight(true, IsConnected ? 0x008000 : 0x0000FF); }
+void TNKPort::Connect()
+{
+    ShowStateLight(true, IsConnected ? 0x008000 : 0x0000FF);
+    if (gTestRunning)
+        ProcessPendingEvents();     // each light shows as soon as its port has tried
+}
 
 const std::vector<TNKPort *> &TNKPort::Ports() { return PortList(); }
 
@@ -85,3 +102,18 @@ void TNKPort::FreeAll()
     while (!list.empty())
         delete list.back();   // the destructor takes it off the list
 }
+
+void TNKPort::TestConnections()
+{
+    TTerminal *router = TTerminal::Instance();
+    if (gTestRunning || (router && router->IsConnected()))
+        return;
+    gTestRunning = true;
+    HideAllStates();
+    ProcessPendingEvents();
+    ConnectAll();
+    DisconnectAll();
+    gTestRunning = false;
+}
+
+bool TNKPort::TestRunning() { return gTestRunning; }

@@ -46,5 +46,9 @@ public:
     static bool SendAll(int channel, const QByteArray &frame);
     static void SelectTerminalPort(int number);   // 1-based; 0 selects none
     static void HideAllStates();
+    // Opens and closes every port once, so that the state lights show which ports can be opened.
+    // Only while the router is disconnected and no test runs.
+    static void TestConnections();
+    static bool TestRunning();
     static void FreeAll();                        // destroys every port, last to first
 };
