@@ -201,13 +201,10 @@ void TDynaFunctionManager::RegisterLookupFunctions()
 
 void TDynaFunctionManager::InvalidateWiring()
 {
+    // Without readers and writers no frame reaches any compiled code until the next compilation,
+    // which clears all code before it frees anything the code refers to.
     if (TTerminal *router = TTerminal::Instance()) {
         router->ClearReaders();
         router->ClearWriters();
     }
-    TNKElementData::ForEach([](TNKElementData *e) {
-        e->FormulaOk = false;
-        e->Code.clear();
-        e->Program.clear();
-    });
 }

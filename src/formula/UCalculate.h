@@ -30,7 +30,7 @@ public:
     // Lookup tables: rebuild the function list from the usable tables (part of CompileAll).
     static void RegisterLookupFunctions();
     // Drop all channel wiring until the next compilation (compiled code refers to something that
-    // is going away).
+    // is going away, such as the function of a lookup table being deleted).
     static void InvalidateWiring();
 
 private:

@@ -145,8 +145,7 @@ void TNKElementData::UpdateAllDisplays()
 {
     // Take the changed values under the lock, draw after releasing it, so that reader threads
     // never wait for painting.
-    static std::vector<TNKElementData *> pending;
-    pending.clear();
+    std::vector<TNKElementData *> pending;
     {
         std::lock_guard<std::mutex> guard(ValueLock());
         for (TNKElementData *e : DisplayListRef()) {
