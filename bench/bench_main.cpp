@@ -56,8 +56,13 @@ int main(int argc, char **argv)
         if (s == reporter.Times.end() || r == reporter.Times.end())
             continue;
         const double ratio = s->second / r->second;
-        std::printf("%-44s %-40s %10.3f %8.2f  %s %s\n", c.Subject.c_str(), c.Reference.c_str(),
-                    ratio, c.MaxRatio, ratio <= c.MaxRatio ? "met" : "MISSED", c.Note.c_str());
+        if (c.MaxRatio > 0)
+            std::printf("%-44s %-40s %10.3f %8.2f  %s %s\n", c.Subject.c_str(),
+                        c.Reference.c_str(), ratio, c.MaxRatio,
+                        ratio <= c.MaxRatio ? "met" : "MISSED", c.Note.c_str());
+        else
+            std::printf("%-44s %-40s %10.3f %8s  for scale\n", c.Subject.c_str(),
+                        c.Reference.c_str(), ratio, "-");
         if (!c.Note.empty()) {
             auto &g = geo[c.Note];
             g.first += std::log(ratio);
@@ -65,6 +70,7 @@ int main(int argc, char **argv)
         }
     }
     for (const auto &[group, g] : geo)
+        if (g.second > 1)
         std::printf("geometric mean of ratios %-24s %10.3f\n", group.c_str(),
                     std::exp(g.first / g.second));
     benchmark::Shutdown();

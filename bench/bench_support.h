@@ -36,7 +36,7 @@ public:
 };
 
 // A comparison row: "subject" against "reference"; the target is met when
-// subject_time <= reference_time * maxRatio (times per item).
+// subject_time <= reference_time * maxRatio (CPU times per item). MaxRatio 0: shown for scale.
 struct Comparison {
     std::string Subject;
     std::string Reference;

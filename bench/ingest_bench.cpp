@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -94,14 +95,52 @@ void BM_IngestMemchr(benchmark::State &state)
         benchmark::Counter(double(f.Frames), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The minimum any frame parser does: cut at ';' and convert the number with from_chars.
+void BM_IngestCutFromChars(benchmark::State &state)
+{
+    IngestFixture &f = Ingest();
+    double sum = 0;
+    int64_t count = 0;
+    for (auto _ : state) {
+        sum = 0;
+        count = 0;
+        const char *p = f.Stream.data();
+        const char *end = p + f.Stream.size();
+        while (p < end) {
+            const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(end - p)));
+            if (!semi)
+                break;
+            const char *type = static_cast<const char *>(std::memchr(p, 'F', size_t(semi - p)));
+            char buf[32];
+            size_t n = 0;
+            for (const char *q = type + 1; q < semi && n < sizeof buf; ++q)
+                buf[n++] = *q == ',' ? '.' : *q;
+            double v = 0;
+            std::from_chars(buf, buf + n, v);
+            sum += v;
+            ++count;
+            p = semi + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    if (count != f.Frames)
+        state.SkipWithError("cut miscounted");
+    state.counters["items_per_iter"] = double(f.Frames);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(f.Frames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_IngestRouter)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_IngestCutFromChars)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_IngestMemchr)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// 10 million frames per second is 100 ns per frame: expressed against the scan of the same bytes
-// the target is printed as the router's absolute rate next to the ratio.
+// Target: 10 million frames per second through the whole path, where cutting and converting
+// alone run at about 40 million here: the whole path may take at most 4 times as long per frame.
+// The scan for ';' is shown for scale.
 const bool registered = [] {
-    AddComparison({"BM_IngestRouter/min_time:2.000", "BM_IngestMemchr/min_time:1.000", 1e9,
-                   ""});
+    AddComparison({"BM_IngestRouter/min_time:2.000", "BM_IngestCutFromChars/min_time:1.000", 4.0,
+                   "ingest"});
+    AddComparison({"BM_IngestRouter/min_time:2.000", "BM_IngestMemchr/min_time:1.000", 0, ""});
     return true;
 }();
 
