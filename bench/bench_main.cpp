@@ -69,10 +69,11 @@ int main(int argc, char **argv)
             g.second += 1;
         }
     }
-    for (const auto &[group, g] : geo)
+    for (const auto &[group, g] : geo) {
         if (g.second > 1)
-        std::printf("geometric mean of ratios %-24s %10.3f\n", group.c_str(),
-                    std::exp(g.first / g.second));
+            std::printf("geometric mean of ratios %-24s %10.3f  (target: at most 1)\n",
+                        group.c_str(), std::exp(g.first / g.second));
+    }
     benchmark::Shutdown();
     return 0;
 }

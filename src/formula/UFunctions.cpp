@@ -50,12 +50,22 @@ double Pop() { return S().Pop(); }
 
 void PureRoutine(TFunctionDefins &self, int n)
 {
-    double args[TUPNStack::Capacity];
-    if (n > TUPNStack::Capacity)
-        n = TUPNStack::Capacity;
-    for (int i = n - 1; i >= 0; --i)
+    double args[TUPNStack::Capacity + 1];
+    if (n <= TUPNStack::Capacity) {
+        for (int i = n - 1; i >= 0; --i)
+            args[i] = Pop();
+        Push(self.Pure(args, n));
+        return;
+    }
+    // More arguments than the stack holds: after Capacity pops it is empty, so the earliest
+    // arguments all pop as 0. Only min, max and null take that many; for them one 0 stands for
+    // any number of zeros.
+    for (int i = TUPNStack::Capacity; i >= 1; --i)
         args[i] = Pop();
-    Push(self.Pure(args, n));
+    for (int i = TUPNStack::Capacity; i < n; ++i)
+        Pop();
+    args[0] = 0;
+    Push(self.Pure(args, TUPNStack::Capacity + 1));
 }
 
 // A NaN last argument stays the result; other NaN arguments never win a comparison.
