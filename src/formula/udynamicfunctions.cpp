@@ -6,10 +6,11 @@
 #include <algorithm>
 
 namespace {
+// Never destroyed: a lookup table that outlives main() may still take itself off the list.
 std::vector<TDynaFunctionDefins *> &List()
 {
-    static std::vector<TDynaFunctionDefins *> list;
-    return list;
+    static auto *list = new std::vector<TDynaFunctionDefins *>;
+    return *list;
 }
 
 void LookUpRoutine(TFunctionDefins &self, int)
