@@ -21,7 +21,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=
     -DNORVAK_GUI=OFF -DNORVAK_TESTS=OFF -DNORVAK_FUZZ=ON -DNORVAK_SANITIZE=address,undefined
 cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue     # skips the build's own folders
     name=$(basename "$target")
     seeds="$root/fuzz/corpus/${name#fuzz_}"
     work=$(mktemp -d)

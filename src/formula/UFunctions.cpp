@@ -3,11 +3,10 @@
 #include "UInterpreter.h"
 #include "uNKElementData.h"
 #include "uNumberText.h"
+#include "uSheetRelay.h"
 #include "uTrace.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QMetaObject>
 
 #include <cmath>
 
@@ -146,6 +145,7 @@ double FnBitNot(const double *a, int)
 }
 
 // Functions with effects beyond their arguments keep their own routines.
+
 void FnSheet(TFunctionDefins &, int)
 {
     const double x = Pop();
@@ -161,13 +161,7 @@ void FnSheet(TFunctionDefins &, int)
     if (n != shown && host) {
         // The switch touches widgets, and evaluation runs under the router lock, maybe on a reader
         // thread: always hand it to the main thread's event loop.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [n] {
-                if (TSheetHost *h = TNKElementData::Host())
-                    h->ShowSheet(n);
-            }, Qt::QueuedConnection);
-        else
-            host->ShowSheet(n);
+        TSheetRelay::Request(n);
     }
     Push(n);
 }
