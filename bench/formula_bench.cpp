@@ -98,7 +98,7 @@ const bool registered = [] {
         AddComparison({"formula/norvak/" + n + "/" + std::to_string(i),
                        "formula/muparser/" + n + "/" + std::to_string(i), 1.5, "norvak/muparser"});
         AddComparison({"formula/native/" + n, "formula/muparser/" + n + "/" + std::to_string(i),
-                       1e9, ""});
+                       0, ""});
     }
     auto native = [](const char *n, auto f) {
         benchmark::RegisterBenchmark((std::string("formula/native/") + n).c_str(),
