@@ -246,32 +246,7 @@ TProgram BuildProgram(const TCodeList &code)
 
 void TInterpreter::InterpretCode()
 {
-    TUPNStack &st = gUPNStack;
-    st.Clear();
-    for (const TCodeItem &item : *Code) {
-        switch (item.Op) {
-        case TCodeItem::PushConst:
-            st.Push(item.Const);
-            break;
-        case TCodeItem::PushChannel:
-            st.Push(*item.ChannelValue);
-            break;
-        case TCodeItem::CallOperator: {
-            const double b = st.Pop();
-            const double a = st.Pop();
-            st.Push(ApplyOperator(item.OperIndex, a, b));
-            break;
-        }
-        case TCodeItem::CallFunction:
-            item.Routine(*item.Function, item.ArgCount);
-            break;
-        }
-    }
-    Result = st.Pop();
-}
-
-void TInterpreter::InterpretTraced()
-{
+    // The plain code, with the trace lines (which cost nothing while the trace is off).
     TUPNStack &st = gUPNStack;
     st.Clear();
     qCDebug(lcInterpreter) << "## Interpreting";

@@ -68,8 +68,7 @@ public:
     double Result = 0;
 
 private:
-    void InterpretCode();
-    void InterpretTraced();
+    void InterpretCode();           // the plain code, traced when the trace is on
 };
 
 // Runs a program on the stack starting at base; returns one past the top value.
@@ -109,9 +108,7 @@ inline double TInterpreter::Run(const TProgram &program, const TCodeList &code)
 // Inline, because it runs for every value that reaches a formula.
 inline void TInterpreter::Interpret()
 {
-    if (Q_UNLIKELY(gInterpreterTrace->isDebugEnabled()))
-        InterpretTraced();
-    else if (Program && !Program->empty())
+    if (Q_LIKELY(!gInterpreterTrace->isDebugEnabled()) && Program && !Program->empty())
         Result = Run(*Program, *Code);
     else
         InterpretCode();
