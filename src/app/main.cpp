@@ -1,16 +1,14 @@
-#include "uNumberText.h"
+#include "uMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvak"));
-    InitNumberFormat();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Norvak"));
-    window.resize(1024, 700);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/norvak.png")));
+    TMainForm window(app.arguments().mid(1));
     window.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 #include <QIODevice>
 #include <QTextStream>
 
@@ -581,17 +582,21 @@ void WriteSections(QTextStream &out, const std::vector<TFLSection> &sections)
 
 bool SaveProject(const QString &fileName, const TFLSectionWriter &writeSections)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the old file and renamed over it only when complete, so that a full disk or
+    // a crash while saving never leaves the user with a truncated project.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     if (writeSections)
         writeSections(out);
     out.flush();
-    const bool ok = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool SaveProject(const QString &fileName, const std::vector<TFLSection> &sections)

@@ -1,0 +1,551 @@
+#include "uMain.h"
+
+#include "IconButton.h"
+#include "UCalculate.h"
+#include "uAbout.h"
+#include "uCmdArgs.h"
+#include "uFileHandling.h"
+#include "uInstruments.h"
+#include "uMemFunctions.h"
+#include "uNKControls.h"
+#include "uNumberText.h"
+#include "uPorts.h"
+#include "uQtColor.h"
+#include "uResStrings.h"
+#include "uRibbonButton.h"
+#include "uRunSheet.h"
+#include "uSendAnim.h"
+#include "uSettings.h"
+#include "uShape.h"
+#include "uSheet.h"
+#include "uTabBar.h"
+#include "uViewMode.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+constexpr int MenueHeight = 120;
+constexpr int SidePanelWidth = 400;
+constexpr int RunColor = 0xE9DCD1;
+constexpr int EditColor = 0xD2EAEC;
+
+// File sections are class-wide: registered once per process, whatever the number of windows.
+void RegisterSectionsOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    TSettings::RegisterFileSection();
+    TSheet::RegisterFileSection();
+    RegisterInstrumentSections();
+}
+
+const TFLSet *FindSet(const char *name)
+{
+    for (const auto &set : TFLSet::Registered())
+        if (set->Name() == QLatin1String(name))
+            return set.get();
+    return nullptr;
+}
+} // namespace
+
+TMainForm::TMainForm(QStringList args) : FArgs(std::move(args)) { StartUp(); }
+
+TMainForm::~TMainForm()
+{
+    if (FRouter)
+        FRouter->Disconnect();
+    if (TNKElementData::Host() == this)
+        TNKElementData::SetHost(nullptr);
+    // Sheets and their instruments go before the router they are registered with.
+    delete FRunSheet;
+    FRunSheet = nullptr;
+}
+
+void TMainForm::StartUp()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setCentralWidget(new QWidget(this));
+    resize(974, 509);
+    // 1. Font; 2. caption of a window without a project.
+    setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    SetCaption(TFileHandling::Caption(QString()));
+    // 3. The millisecond counter starts on first use.
+    Panel1 = new QWidget(centralWidget());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    PanelProperties = new QWidget(centralWidget());
+    PanelProperties->setObjectName(QStringLiteral("PanelProperties"));
+    PanelProperties->hide();
+    PanelChannelArea = new QWidget(centralWidget());
+    PanelChannelArea->setObjectName(QStringLiteral("PanelChannelArea"));
+    PanelChannelArea->hide();
+
+    // 4.-7. Run sheet with the first sheet.
+    FRunSheet = new TRunSheet(Panel1);
+    FRunSheet->setFont(font());
+    FRunSheet->show();
+    TNKElementData::SetHost(this);
+    TSheet::SheetForNextSection = [this] { return SheetForNextSection(); };
+    TSheet *first = NewSheet();
+    TSheet::SetActive(first);
+    first->show();
+    UpdateSheetCounts();
+
+    // 8. The start-up pause before the window is first shown.
+    if (StartupDelayMs > 0)
+        QThread::msleep(StartupDelayMs);
+
+    // 10.-11. Mode switcher and the ribbon with its tab bar.
+    FSheetSelect = std::make_unique<TSheetSelect>(*this);
+    BuildMenue();
+    FTabBar = new TTabBar(Menue, 5);
+    FTabBar->setGeometry(120, 0, width() - 255, 30);
+    FTabBar->Captions = {ResStr("ulangstrings.stabrun", "Ausführen"),
+                         ResStr("ulangstrings.stabedit", "Bearbeiten"),
+                         ResStr("ulangstrings.stabcons", "Konsole"),
+                         ResStr("ulangstrings.stabterm", "Terminal"),
+                         ResStr("ulangstrings.stabinterf", "Schnittstelle")};
+    FTabBar->TabWidths = {100, 100, 100, 100, 100};
+    FTabBar->SetTabIndex(0);
+    FTabBar->SetColor(0xC0C0C0);
+    FTabBar->ArrangeTabs();
+    FTabBar->OnChange = [this](TTabBar *bar) { FSheetSelect->Change(bar); };
+    FTabBar->show();
+    BuildViewBars();
+
+    // 15.-17. The sheets of the other modes.
+    BuildOtherSheets();
+
+    // 18.-19. Class initialisations and the file sections.
+    InitFormulaEngine();
+    RegisterSectionsOnce();
+    TSettings::Instance().OnChanged = [this] { ReflectSettings(); };
+
+    // 20. Router and project file handling.
+    FRouter = std::make_unique<TTerminal>();
+    FRouter->SetView(this);
+    FFiles = std::make_unique<TFileHandling>(*this);
+    FView = std::make_unique<TViewMode>(*this);
+
+    // 21.-22. Compile-state option and the number formats.
+    TSettings::Instance().ShowCompileState = true;
+    InitNumberFormat();
+
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] { FFiles->Save(); });
+    auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, this, [this] { FFiles->Open(); });
+
+    LayoutWork();
+    // 24. Edit mode.
+    SelectModeTab(1);
+    ShowStatus(StatusLook(0));
+
+    FAbout = new TFormAbout(this);
+    // 27. The command line waits until the event loop first runs.
+    QTimer::singleShot(0, this, [this] { FirstIdle(); });
+}
+
+void TMainForm::FirstIdle()
+{
+    FAbout->FillTexts();
+    TCmdArgs::Evaluate(FArgs, *this, *FFiles, *FView);
+    for (QPlainTextEdit *memo : {MemoHelpCons, MemoHelpTerm, MemoHelpInterf}) {
+        QFont f = memo->font();
+        f.setPointSize(8);
+        memo->setFont(f);
+    }
+    QFont f = StatusLabel->font();
+    f.setPointSize(10);
+    StatusLabel->setFont(f);
+    QFont lf = FAbout->MemoLibs->font();
+    lf.setPointSize(7);
+    FAbout->MemoLibs->setFont(lf);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutWork();
+}
+
+void TMainForm::LayoutWork()
+{
+    QWidget *client = centralWidget();
+    if (!client || !Menue)
+        return;
+    const int w = client->width();
+    const int h = client->height();
+    const bool ribbon = !FView || FView->Mode() == 0;
+    Menue->setVisible(ribbon);
+    Menue->setGeometry(0, 0, w, MenueHeight);
+    if (FTabBar)
+        FTabBar->setGeometry(120, 0, std::max(0, w - 255), 30);
+    MenueBar->setGeometry(0, 30, w, MenueHeight - 30);
+    IconButtonExtras->setGeometry(w - 31, 0, 29, 29);
+    ConnectStatus3->setGeometry(w - 135, 4, 100, 22);
+    StatusLabel->setGeometry(w - 135, 4, 100, 22);
+    Alive->setGeometry(w - 133, 6, 4, 4);
+
+    const int top = ribbon ? MenueHeight : 0;
+    int right = w;
+    for (QWidget *panel : {PanelProperties, PanelChannelArea}) {
+        if (panel->isVisible()) {
+            right -= SidePanelWidth;
+            panel->setGeometry(right, top, SidePanelWidth, h - top);
+        }
+    }
+    Panel1->setGeometry(0, top, std::max(0, right), h - top);
+    for (QWidget *sheet : {static_cast<QWidget *>(FRunSheet), InterfaceSheet, TerminalSheet,
+                           ConsoleSheet})
+        if (sheet)
+            sheet->setGeometry(Panel1->rect());
+}
+
+void TMainForm::ShowViewBars(int mode)
+{
+    FullWindowMenu->setVisible(mode == 1);
+    FullScreenMenu->setVisible(mode == 2);
+    // Lay out for the new view before the bars are raised above the work area.
+    Menue->setVisible(mode == 0);
+    const int w = centralWidget()->width();
+    const int h = centralWidget()->height();
+    const int top = mode == 0 ? MenueHeight : 0;
+    Panel1->setGeometry(0, top, w, h - top);
+    if (FRunSheet)
+        FRunSheet->setGeometry(Panel1->rect());
+    FullWindowMenu->raise();
+    FullScreenMenu->raise();
+}
+
+void TMainForm::OpenPopupBelow(QMenu *menu, QWidget *button)
+{
+    const QPoint at = button->parentWidget()->mapToGlobal(
+        QPoint(button->x(), button->y() + button->height() + 2));
+    menu->popup(at);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    for (TShape *swatch : {ConsFontColor, ConsBackColor}) {
+        if (watched != swatch)
+            continue;
+        if (event->type() == QEvent::Enter)
+            swatch->SetPenColor(0xD0A886);
+        else if (event->type() == QEvent::Leave)
+            swatch->SetPenColor(0xB4B4B4);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes
+
+void TSheetSelect::Change(TTabBar *bar)
+{
+    const int index = bar->TabIndex;
+    FForm.MenueBar->setCurrentIndex(index);
+    FForm.ModeChanged(index);
+}
+
+void TMainForm::ShowWorkSheet(QWidget *sheet)
+{
+    for (QWidget *w : {static_cast<QWidget *>(FRunSheet), InterfaceSheet, TerminalSheet,
+                       ConsoleSheet})
+        if (w != sheet)
+            w->hide();
+    sheet->show();
+}
+
+void TMainForm::ModeChanged(int index)
+{
+    switch (index) {
+    case 0: {
+        PanelProperties->hide();
+        PanelChannelArea->hide();
+        ShowWorkSheet(FRunSheet);
+        FEditMode = false;
+        for (TSheet *s : TSheet::Sheets())
+            s->SetEditMode(false);
+        FRunSheet->SetColor(RunColor);
+        TNKElementData::SetHiddenVisible(false);
+        TDynaFunctionManager::CompileAll();
+        ShowCompileStates();
+        break;
+    }
+    case 1:
+        Disconnect();
+        HideCompileStates();
+        ShowWorkSheet(FRunSheet);
+        TNKElementData::SetHiddenVisible(true);
+        FEditMode = true;
+        for (TSheet *s : TSheet::Sheets())
+            s->SetEditMode(true);
+        FRunSheet->SetColor(EditColor);
+        break;
+    case 2:
+        PanelProperties->hide();
+        PanelChannelArea->hide();
+        ShowWorkSheet(ConsoleSheet);
+        FEditMode = false;
+        TDynaFunctionManager::CompileAll();
+        break;
+    case 3:
+        PanelProperties->hide();
+        PanelChannelArea->hide();
+        ShowWorkSheet(TerminalSheet);
+        FEditMode = false;
+        QApplication::processEvents();
+        TDynaFunctionManager::CompileAll();
+        break;
+    case 4:
+        PanelProperties->hide();
+        PanelChannelArea->hide();
+        ShowWorkSheet(InterfaceSheet);
+        FEditMode = false;
+        break;
+    default:
+        break;
+    }
+    LayoutWork();
+    FRunSheet->update();
+}
+
+void TMainForm::ShowCompileStates()
+{
+    TNKElementData::ShowCompileStates(TSettings::Instance().ShowCompileState, FEditMode);
+}
+
+void TMainForm::HideCompileStates() { TNKElementData::HideCompileStates(); }
+
+void TMainForm::CompileStateToggled(bool on)
+{
+    TSettings::Instance().ShowCompileState = on;
+    if (on)
+        ShowCompileStates();
+    else
+        HideCompileStates();
+}
+
+void TMainForm::SelectModeTab(int index)
+{
+    if (FTabBar)
+        FTabBar->SetTabIndex(index);
+}
+
+int TMainForm::ModeTab() const { return FTabBar ? FTabBar->TabIndex : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Run page
+
+void TMainForm::Connect() { FRouter->Connect(); }
+
+void TMainForm::Disconnect()
+{
+    if (FRouter)
+        FRouter->Disconnect();
+}
+
+void TMainForm::ValueReset()
+{
+    FRouter->ResetValues();
+    for (TSheet *sheet : TSheet::Sheets())
+        for (TNKElement *e : std::vector<TNKElement *>(sheet->Elements))
+            e->ResetValue();
+    std::lock_guard<std::mutex> guard(FRouter->GetLock());
+    TMemFunction::ResetAll();
+}
+
+void TMainForm::ManualReceive()
+{
+    const QString text = EditSimulateRecv->text().left(255);
+    const qsizetype hash = text.indexOf(u'#');
+    const QString frame = hash < 0 ? text : text.mid(hash);
+    // "/#..." processes the frame without notifying the instruments.
+    const bool notify = !(hash > 0 && text.at(hash - 1) == u'/');
+    const bool delivered = FRouter->ProcessCommand(frame.toUtf8(), nullptr, notify);
+    TAnim::Create(PanelRecvSimu, delivered ? 1 : 3, QRect(0, 0, 40, 4));
+    if (!FRouter->IsConnected())
+        FRouter->DisplayTimerTick();
+}
+
+void TMainForm::ManualSend()
+{
+    bool sent = false;
+    if (FRouter->IsConnected())
+        sent = FRouter->SendLocked(1, EditSimulateSend->text().toUtf8());
+    TAnim::Create(PanelSendSimu, sent ? 1 : 2, QRect(0, 0, 40, 4));
+}
+
+void TMainForm::AddInstrument(const char *className)
+{
+    TNKElement::SetCurrentHome(TSheet::Active());
+    if (TNKElement *e = CreateInstrument(className)) {
+        e->show();
+        e->raise();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+TSheet *TMainForm::NewSheet()
+{
+    auto *sheet = new TSheet(FRunSheet);
+    sheet->setFont(font());
+    sheet->setGeometry(FRunSheet->SheetArea());
+    sheet->Name = ResStr("utableiste.stlblatt", "Blatt") + QStringLiteral(" ") +
+                  QString::number(TSheet::Sheets().size());
+    sheet->SetEditMode(FEditMode);
+    UpdateSheetCounts();
+    return sheet;
+}
+
+TSheet *TMainForm::SheetForNextSection()
+{
+    if (TSheet::FirstSheetFree) {
+        TSheet::FirstSheetFree = false;
+        return TSheet::Active();
+    }
+    TSheet *sheet = NewSheet();
+    ActivateSheet(int(TSheet::Sheets().size()) - 1);
+    return sheet;
+}
+
+void TMainForm::ActivateSheet(int index)
+{
+    const auto &sheets = TSheet::Sheets();
+    if (index < 0 || index >= int(sheets.size()))
+        return;
+    if (TSheet *old = TSheet::Active())
+        old->hide();
+    TSheet *sheet = sheets[size_t(index)];
+    TSheet::SetActive(sheet);
+    sheet->setGeometry(FRunSheet->SheetArea());
+    sheet->show();
+    FShownSheet.store(index + 1);
+    FRunSheet->update();
+}
+
+void TMainForm::UpdateSheetCounts()
+{
+    FSheetCount.store(int(TSheet::Sheets().size()));
+    const auto &sheets = TSheet::Sheets();
+    const auto it = std::find(sheets.begin(), sheets.end(), TSheet::Active());
+    FShownSheet.store(it == sheets.end() ? 1 : int(it - sheets.begin()) + 1);
+}
+
+void TMainForm::ClearSheets()
+{
+    while (TSheet::Sheets().size() > 1)
+        delete TSheet::Sheets().back();
+    TSheet *first = TSheet::Sheets().front();
+    first->ClearElements();
+    first->RunColor = RunColor;
+    first->EditColor = EditColor;
+    first->PicFile.clear();
+    first->PicMode = 1;
+    first->Name = ResStr("utableiste.stlblatt", "Blatt") + QStringLiteral(" 1");
+    TSheet::FirstSheetFree = true;
+    ActivateSheet(0);
+    UpdateSheetCounts();
+}
+
+void TMainForm::SelectFirstSheet() { ActivateSheet(0); }
+
+void TMainForm::ForEachInstrument(const std::function<void(TNKElementData *)> &fn)
+{
+    for (TSheet *sheet : TSheet::Sheets())
+        for (TNKElement *e : sheet->Elements)
+            fn(e);
+}
+
+std::vector<TFLSection> TMainForm::ProjectSections(int *missingSets)
+{
+    std::vector<TFLSection> sections;
+    int missing = 0;
+    sections.push_back({FindSet("NKGENERAL"), &TSettings::Instance()});
+    const TFLSet *sheetSet = FindSet("NKSHEET");
+    for (TSheet *sheet : TSheet::Sheets()) {
+        sections.push_back({sheetSet, sheet});
+        for (TNKElement *e : sheet->Elements) {
+            if (e->IsSubElement)
+                continue;
+            if (!e->FileSet) {
+                ++missing;
+                continue;
+            }
+            sections.push_back({e->FileSet, e});
+        }
+    }
+    if (missingSets)
+        *missingSets = missing;
+    return sections;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Router view, settings, caption, language, closing
+
+void TMainForm::ShowStatus(const TStatusLook &look)
+{
+    ConnectStatus3->SetBrushColor(look.Color);
+    StatusLabel->setText(ResStr(look.Key, look.Text));
+    Alive->setVisible(look.LightVisible);
+}
+
+void TMainForm::SetActivityLight(int color)
+{
+    QPalette pal = Alive->palette();
+    pal.setColor(QPalette::Window, ToQColor(color));
+    Alive->setPalette(pal);
+}
+
+void TMainForm::ReflectSettings()
+{
+    const TSettings &s = TSettings::Instance();
+    CheckBoxCompileState->setChecked(s.ShowCompileState);
+    CheckBoxConsActive->setChecked(s.ConsoleActive);
+    CheckBoxConsRec->setChecked(s.ConsoleRecActive);
+    if (s.ConsoleFont.Color != clDefault)
+        ConsFontColor->SetBrushColor(s.ConsoleFont.Color);
+    if (s.ConsoleBackColor != clDefault)
+        ConsBackColor->SetBrushColor(s.ConsoleBackColor);
+}
+
+void TMainForm::SetCaption(const QString &caption) { setWindowTitle(caption); }
+
+void TMainForm::SetLanguage(const QString &code)
+{
+    // The catalogues switch the texts; until they exist the choice is only kept.
+    FLanguage = code;
+}
+
+void TMainForm::ShowAbout()
+{
+    FAbout->show();
+    FAbout->raise();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FFiles->ConfirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    Disconnect();
+    event->accept();
+}
