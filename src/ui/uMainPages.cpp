@@ -87,10 +87,12 @@ TRibbonButton *SmallButton(QWidget *page, int x, int y, int w, const QString &ca
     return b;
 }
 
+// Large buttons grow with their caption so that no language cuts it off.
 TRibbonButton *LargeButton(QWidget *page, int x, int w, const QString &caption,
                            const char *picture)
 {
     auto *b = new TRibbonButton(page);
+    w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(caption) + 14);
     b->setGeometry(x, 4, w, 64);
     b->SetPicture(Picture(picture));
     b->SetAlpha(0xC0C0C0);
@@ -167,6 +169,10 @@ void TMainForm::BuildMenue()
     Alive->hide();
 
     MenueBar = new QStackedWidget(Menue);
+    // Ribbon captions are a size smaller than the sheets' text, as in every ribbon.
+    QFont pageFont = font();
+    pageFont.setPointSize(9);
+    MenueBar->setFont(pageFont);
     BuildPageRun();
     BuildPageEdit();
     BuildPageConsole();
@@ -313,7 +319,7 @@ void TMainForm::BuildPageEdit()
           {"TNKBmpSlider", {"tmainform.menuitem_nkbmpslider.caption", "Schieberegler"}}}},
     };
     for (const TGroup &g : groups) {
-        auto *b = LargeButton(page, x, 88, ResStr(g.Key, g.German), g.Picture);
+        auto *b = LargeButton(page, x, 72, ResStr(g.Key, g.German), g.Picture);
         *g.Button = b;
         QMenu *menu = new QMenu(this);
         *g.Menu = menu;
@@ -326,7 +332,7 @@ void TMainForm::BuildPageEdit()
             connect(a, &QAction::triggered, this, [this, className] { AddInstrument(className); });
         }
         connect(b, &TRibbonButton::clicked, this, [this, b, menu] { OpenPopupBelow(menu, b); });
-        x += 90;
+        x += b->width() + 2;
     }
     page->EndGroup(x - page->BeginGroup() - 2,
                    ResStr("tmainform.label7.caption", "Instrumente Hinzufügen"));
@@ -440,12 +446,13 @@ void TMainForm::BuildPageInterface()
     auto *page = new TRibbonPage(MenueBar);
     PageInterface = page;
     int x = page->BeginGroup();
-    BitBtnCom = LargeButton(page, x, 90, ResStr("ulangstrings.sbitbtncom", "Serielle"), "seriell");
-    BitBtnUDP = LargeButton(page, x + 92, 110,
+    BitBtnCom = LargeButton(page, x, 80, ResStr("ulangstrings.sbitbtncom", "Serielle"), "seriell");
+    BitBtnUDP = LargeButton(page, BitBtnCom->geometry().right() + 3, 80,
                             ResStr("ulangstrings.sbitbtnudp", "UDP-Verbindung"), "udp");
-    BitBtnURL = LargeButton(page, x + 204, 100, ResStr("ulangstrings.sbitbtnurl", "URL-Anfrage"),
-                            "url");
-    page->EndGroup(304, ResStr("tmainform.label21.caption", "Schnittstelle Hinzufügen"));
+    BitBtnURL = LargeButton(page, BitBtnUDP->geometry().right() + 3, 80,
+                            ResStr("ulangstrings.sbitbtnurl", "URL-Anfrage"), "url");
+    page->EndGroup(BitBtnURL->geometry().right() + 1 - x,
+                   ResStr("tmainform.label21.caption", "Schnittstelle Hinzufügen"));
 
     x = page->BeginGroup();
     BitBtnEntf = LargeButton(page, x, 80, ResStr("ulangstrings.sbitbtnentf", "Entfernen"),
