@@ -393,11 +393,32 @@ void TMainForm::ManualSend()
 
 void TMainForm::AddInstrument(const char *className)
 {
-    TNKElement::SetCurrentHome(TSheet::Active());
-    if (TNKElement *e = CreateInstrument(className)) {
-        e->show();
-        e->raise();
+    TSheet *sheet = TSheet::Active();
+    TNKElement::SetCurrentHome(sheet);
+    TNKElement *e = CreateInstrument(className);
+    if (!e)
+        return;
+    // A new instrument would land on top of the last one at the origin; it takes the first free
+    // place down the left edge instead, on the 10-pixel grid, so that every added instrument
+    // can be seen at once.
+    std::vector<QRect> taken;
+    for (TNKElement *other : sheet->Elements)
+        if (other != e)
+            taken.push_back(other->geometry());
+    e->move(FreePlace(taken, e->size(), sheet->height()));
+    e->show();
+    e->raise();
+}
+
+QPoint TMainForm::FreePlace(const std::vector<QRect> &taken, QSize size, int sheetHeight)
+{
+    for (int y = 0; y + size.height() <= std::max(sheetHeight, size.height()); y += 10) {
+        const QRect place(QPoint(0, y), size);
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&place](const QRect &r) { return r.intersects(place); }))
+            return place.topLeft();
     }
+    return QPoint(0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,6 +55,9 @@ public:
     void Disconnect();
     // Creates an instrument of the named class on the active sheet (the instrument menus).
     void AddInstrument(const char *className);
+    // First place at the left edge, on the 10-pixel grid, where an instrument of this size
+    // overlaps none of the taken rectangles; the origin when the sheet is full.
+    static QPoint FreePlace(const std::vector<QRect> &taken, QSize size, int sheetHeight);
     void ActivateSheet(int index);
     void CompileStateToggled(bool on);
     void ShowAbout();

@@ -188,6 +188,25 @@ private slots:
                  connected ? QStringLiteral("Verbunden") : QStringLiteral("Getrennt"));
     }
 
+    void newInstrumentsTakeAFreePlace_data()
+    {
+        QTest::addColumn<QList<QRect>>("taken");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("empty sheet") << QList<QRect>{} << QPoint(0, 0);
+        QTest::newRow("below the first") << QList<QRect>{{0, 0, 200, 50}} << QPoint(0, 50);
+        QTest::newRow("gap too small")
+            << QList<QRect>{{0, 0, 200, 50}, {0, 60, 200, 40}} << QPoint(0, 100);
+        QTest::newRow("beside does not count") << QList<QRect>{{300, 0, 50, 50}} << QPoint(0, 0);
+        QTest::newRow("full sheet: origin") << QList<QRect>{{0, 0, 200, 400}} << QPoint(0, 0);
+    }
+    void newInstrumentsTakeAFreePlace()
+    {
+        QFETCH(QList<QRect>, taken);
+        QFETCH(QPoint, expected);
+        const std::vector<QRect> rects(taken.begin(), taken.end());
+        QCOMPARE(TMainForm::FreePlace(rects, QSize(200, 40), 400), expected);
+    }
+
     void manualReceiveShowsValueWithoutPort()
     {
         TMainForm &w = MakeForm();
