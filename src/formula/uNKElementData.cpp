@@ -30,6 +30,8 @@ constexpr int CompileErrorColor = 0x2222BD;
 
 TNKElementData::TNKElementData() = default;
 
+std::mutex &TNKElementData::ValueLock() { return ::ValueLock(); }
+
 TNKElementData::~TNKElementData()
 {
     auto &list = DisplayListRef();

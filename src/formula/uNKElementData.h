@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TDynaFunctionDefins;
@@ -76,6 +77,9 @@ public:
     void SetSource(const QString &source);
     // Takes the router lock, latches and redraws: for main-thread code that changed Value.
     void LatchAndUpdate();
+    // The lock that guards Value, Text, IsNumeric and Changed: the router's, or a stand-in when
+    // no router exists.
+    static std::mutex &ValueLock();
 
     int TypeCode = 0;
     TFLSet *FileSet = nullptr;      // the class's project-file section

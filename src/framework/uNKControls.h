@@ -44,6 +44,14 @@ public:
 
     // The sheet new instruments go to (the active sheet, or the one a project section fills).
     static void SetCurrentHome(TElementHome *home);
+    // A new instrument of class T on the current sheet, shown with its sheet: the factory of
+    // loading, pasting and the ribbon menus.
+    template <class T> static T *CreateOnSheet()
+    {
+        T *element = new T(CurrentHome());
+        element->show();
+        return element;
+    }
     static TElementHome *CurrentHome();
     TElementHome *Home() const { return FHome; }
 

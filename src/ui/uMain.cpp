@@ -406,8 +406,6 @@ void TMainForm::AddInstrument(const char *className)
         if (other != e)
             taken.push_back(other->geometry());
     e->move(FreePlace(taken, e->size(), sheet->height()));
-    e->show();
-    e->raise();
 }
 
 QPoint TMainForm::FreePlace(const std::vector<QRect> &taken, QSize size, int sheetHeight)

@@ -355,6 +355,7 @@ private slots:
         QCOMPARE(disp2->Source, QStringLiteral("#5+1"));
         QCOMPARE(disp2->Denom, QStringLiteral("Temp"));
         QCOMPARE(disp2->pos(), QPoint(40, 30));
+        QVERIFY(disp2->isVisible() && out2->isVisible());
         QCOMPARE(out2->EditField->text(), QStringLiteral("12,5"));
         QCOMPARE(TSheet::Active()->RunColor, 0x123456);
         // The saved option comes back and shows in the check box.

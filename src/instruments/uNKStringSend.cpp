@@ -1,0 +1,154 @@
+#include "uNKStringSend.h"
+
+#include "uGlyphButton.h"
+#include "uInstruments.h"
+#include "uQtColor.h"
+#include "uSendAnim.h"
+#include "uShape.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+constexpr int EditFrameColor = 0x707070;
+} // namespace
+
+TNKStringSend::TNKStringSend(TElementHome *home) : TNKElement(home)
+{
+    TypeCode = 6;
+    TypeName = QStringLiteral("NKStringSend");
+    Mode = 3;
+    InDisplayList = false;
+    FileSet = RegisteredSection(SectionName);
+
+    EditFrame = new TShape(this);
+    EditFrame->SetBrushColor(EditFrameColor);
+    EditFrame->SetPenColor(EditFrameColor);
+    EditField = new QLineEdit(this);
+    // The edit frame behind the field draws its border.
+    EditField->setFrame(false);
+    EditField->installEventFilter(this);
+    CaptionLabel = new QLabel(this);
+    CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CaptionLabel->hide();
+    SendButton = new TGlyphButton(this);
+    connect(SendButton, &TGlyphButton::clicked, this, [this] { Send(); });
+
+    resize(200, 50);
+    ArrangeControls();
+}
+
+void TNKStringSend::RegisterFileSection()
+{
+    using T = TNKStringSend;
+    TFLBuilder<T>::Register(QString::fromLatin1(SectionName),
+                            [] { return TNKElement::CreateOnSheet<T>(); })
+        .String(QStringLiteral("denom"), &T::GetDenom, &T::SetDenom)
+        .String(QStringLiteral("source"), &T::GetSource, &T::SetSource)
+        .Bool(QStringLiteral("showName"), &T::GetShowName, &T::SetShowName)
+        .Bool(QStringLiteral("showSource"), &T::GetShowSource, &T::SetShowSource)
+        .IntXY(QStringLiteral("position"), &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY)
+        .IntXY(QStringLiteral("size"), &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH)
+        .Font(QStringLiteral("font"), &T::GetFont, &T::SetFont)
+        .Color(QStringLiteral("bckGndColor"), &T::GetBackgroundColor, &T::SetBackgroundColor)
+        .Color(QStringLiteral("editBackColor"), &T::GetEditColor, &T::SetEditColor)
+        .Color(QStringLiteral("frameColor"), &T::GetFrameColor, &T::SetFrameColor)
+        .Integer(
+            QStringLiteral("framewidth"), [](const T &t) { return t.FrameWidth; },
+            &T::SetFrameWidth)
+        .String(QStringLiteral("edittext"), &T::GetEditText, &T::SetEditText);
+}
+
+int TNKStringSend::Send()
+{
+    // Sent unchanged, ';' and '#' included: the receiver takes everything up to the last ';'.
+    const int kind = SendOutputFrame(*this, 'S', EditField->text());
+    TAnim::Create(this, kind);
+    return kind;
+}
+
+bool TNKStringSend::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EditField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Send();
+            return true;
+        }
+    }
+    return TNKElement::eventFilter(watched, event);
+}
+
+void TNKStringSend::UpdateCaption()
+{
+    QString caption;
+    if (ShowName && !Denom.isEmpty())
+        caption = Denom + u' ';
+    if (ShowSource && !Source.isEmpty())
+        caption += QStringLiteral("=> ") + Source;
+    CaptionLabel->setText(caption);
+    if (ShowName || ShowSource) {
+        CaptionHeight = CaptionLabel->fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Qg")).height();
+        CaptionLabel->show();
+    } else {
+        CaptionHeight = 0;
+        CaptionLabel->hide();
+    }
+    ArrangeControls();
+}
+
+void TNKStringSend::ArrangeControls()
+{
+    if (!SendButton)
+        return;     // resize during construction, before the controls exist
+    const int fw = FrameWidth;
+    const int w = width();
+    const int h = height();
+    const int frameTop = CaptionHeight < 1 ? fw : fw + CaptionHeight + 5;
+    const int frameWidth = std::max(0, w - 2 * fw);
+    const int frameHeight = std::max(0, h - fw - frameTop);
+
+    EditFrame->setGeometry(fw, frameTop, frameWidth, frameHeight);
+    CaptionLabel->setGeometry(fw + 6, fw + 3, std::max(0, w - 2 * fw - 6), CaptionHeight);
+    const int fieldWidth = std::max(0, frameWidth - frameHeight - 1);
+    EditField->setGeometry(fw + 1, frameTop + 1, fieldWidth, std::max(0, frameHeight - 2));
+    SendButton->setGeometry(fieldWidth + fw, frameTop - 1, frameHeight + 2, frameHeight + 2);
+}
+
+void TNKStringSend::SetShowName(bool show)
+{
+    ShowName = show;
+    UpdateCaption();
+}
+
+void TNKStringSend::SetShowSource(bool show)
+{
+    ShowSource = show;
+    UpdateCaption();
+}
+
+QString TNKStringSend::GetEditText() const { return EditField->text(); }
+
+void TNKStringSend::SetEditText(const QString &text) { EditField->setText(text); }
+
+void TNKStringSend::SetEditColor(int color)
+{
+    EditColor = color;
+    QPalette palette = EditField->palette();
+    palette.setColor(QPalette::Base, color == clDefault
+                                         ? QApplication::palette(EditField).color(QPalette::Base)
+                                         : ToQColor(color));
+    EditField->setPalette(palette);
+}
+
+TNKFont TNKStringSend::GetFont() const { return FontToNK(EditField->font(), FontColor); }
+
+void TNKStringSend::SetFont(const TNKFont &font)
+{
+    FontColor = font.Color;
+    ApplyTextFont(EditField, FontFromNK(font), FontColor);
+}
