@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVAK_GUI=ON
 cmake --build build --target norvak
+# Without arguments the example panel opens in run mode.
+if [ $# -eq 0 ]; then
+    set -- resources/examples/first-panel.nork -runmode
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec ./build/src/norvak "$@"
 fi

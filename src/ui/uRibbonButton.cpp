@@ -222,14 +222,19 @@ QImage TRibbonButton::Render(int w, int h) const
     if (focused)
         Outline(p, 1, 1, w - 2, h - 2, BlendColor(FocusColor, top, 0.3));
 
+    // A button that cannot be used shows a faded picture and grey text.
+    const bool enabled = isEnabled();
     if (!FPicture.isNull()) {
         const int x = AlignHorz ? PicLeft : (w - FPicture.width()) / 2;
+        if (!enabled)
+            p.setOpacity(0.35);
         p.drawImage(x, PicTop, ColorKeyed(FPicture, FAlpha));
+        p.setOpacity(1.0);
     }
 
     if (!FCaption.isEmpty()) {
         p.setFont(font());
-        p.setPen(Qt::black);
+        p.setPen(enabled ? QColor(Qt::black) : QColor(0x9A, 0x9A, 0x9A));
         const QFontMetrics fm(font(), &buffer);
         int x, y;
         if (AlignHorz) {

@@ -112,6 +112,7 @@ private slots:
     void ribbonPicture();
     void ribbonCaptionPosition_data();
     void ribbonCaptionPosition();
+    void ribbonDisabledLooksFaded();
 
     void iconButtonColours_data();
     void iconButtonColours();
@@ -820,6 +821,25 @@ void TestRibbonControls::framePanelPixels()
         QCOMPARE(Hex(image.pixel(p)), QString("#ffffff"));
     QCOMPARE(Hex(image.pixel(2, 2)), QString("#e4e4e4"));
     QCOMPARE(Hex(image.pixel(200, 20)), QString("#e4e4e4"));
+}
+
+void TestRibbonControls::ribbonDisabledLooksFaded()
+{
+    // The darkest caption pixel is black while usable and grey once disabled.
+    TRibbonButton b;
+    b.resize(100, 30);
+    b.SetCaption(QStringLiteral("WWW"));
+    auto darkest = [&b] {
+        const QImage img = b.Render(100, 30);
+        int min = 255;
+        for (int y = 2; y < 28; ++y)
+            for (int x = 30; x < 98; ++x)
+                min = std::min(min, qGray(img.pixel(x, y)));
+        return min;
+    };
+    QVERIFY(darkest() < 40);
+    b.setEnabled(false);
+    QVERIFY(darkest() > 120);
 }
 
 QTEST_MAIN(TestRibbonControls)
