@@ -1,5 +1,6 @@
 #include "uFramePanel.h"
 
+#include "uPixelPaint.h"
 #include "uQtColor.h"
 
 #include <QPainter>
@@ -7,18 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// One-pixel outline of the rectangle with corners (x0, y0) and (x1, y1), both inclusive.
-void Outline(QPainter &p, int x0, int y0, int x1, int y1, int bgr)
-{
-    if (x1 < x0 || y1 < y0)
-        return;
-    const QColor c = ToQColor(bgr);
-    p.fillRect(QRect(x0, y0, x1 - x0 + 1, 1), c);
-    p.fillRect(QRect(x0, y1, x1 - x0 + 1, 1), c);
-    p.fillRect(QRect(x0, y0, 1, y1 - y0 + 1), c);
-    p.fillRect(QRect(x1, y0, 1, y1 - y0 + 1), c);
-}
 
 } // namespace
 

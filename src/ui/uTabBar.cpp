@@ -1,5 +1,6 @@
 #include "uTabBar.h"
 
+#include "uPixelPaint.h"
 #include "uQtColor.h"
 
 #include <QFontMetrics>
@@ -10,19 +11,6 @@ namespace {
 
 constexpr int OutlineColor = 0x8F8F8F;
 constexpr int White = 0xFFFFFF;
-
-// Pixel-exact lines: fillRect on whole pixels never antialiases, unlike a pen on some engines.
-void HLine(QPainter &p, int x0, int x1, int y, int bgr)
-{
-    if (x1 > x0)
-        p.fillRect(QRect(x0, y, x1 - x0, 1), ToQColor(bgr));
-}
-
-void VLine(QPainter &p, int x, int y0, int y1, int bgr)
-{
-    if (y1 > y0)
-        p.fillRect(QRect(x, y0, 1, y1 - y0), ToQColor(bgr));
-}
 
 void DrawCentredCaption(QImage &image, const QString &caption, const QFont &font)
 {
