@@ -10,7 +10,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
     build-essential cmake ninja-build pkg-config git \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     libqcustomplot-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libcurl4-openssl-dev libcpp-httplib-dev \
     clang-14 libclang-rt-14-dev llvm-14 \
     locales xvfb xauth imagemagick fonts-dejavu-core
 # Number texts follow the locale: tests run under German and English locales.

@@ -28,6 +28,8 @@ TNKPort::~TNKPort()
 {
     auto &list = PortList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (OnListChanged)
+        OnListChanged();
 }
 
 void TNKPort::Connect()

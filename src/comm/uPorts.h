@@ -2,12 +2,24 @@
 // Base of the interface kinds (serial, UDP, URL) and the class-wide list through which the router
 // connects, starts, watches, feeds and disconnects all configured ports as one group.
 
+#include "uFLObject.h"
+#include "uFileLoader.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
-class TNKPort {
+// What a port shows of itself in the interface sheet: its settings box. The sheet implements it.
+class TPortBoxView {
+public:
+    virtual ~TPortBoxView() = default;
+    // State light: visible or not, its colour ($BBGGRR) and, after a failure, why.
+    virtual void ShowStateLight(bool visible, int color, const QString &why) = 0;
+};
+
+class TNKPort : public TFLObject {
 public:
     TNKPort();                 // appends the port to the port list
     virtual ~TNKPort();        // removes it again
@@ -22,8 +34,12 @@ public:
     virtual void WriteFrame(const QByteArray &frame) = 0;
     virtual QString Description() const { return {}; }
 
-    // State light of the port's settings box; the interface sheet implements it.
-    virtual void ShowStateLight(bool visible, int color) { (void)visible, (void)color; }
+    // State light of the port's settings box; shown through Box when the sheet set one.
+    virtual void ShowStateLight(bool visible, int color)
+    {
+        if (Box)
+            Box->ShowStateLight(visible, color, IsConnected ? QString() : LastError);
+    }
 
     // The channel filter applies to both directions; broadcast channels always pass.
     bool Admits(int channel) const
@@ -36,6 +52,19 @@ public:
     bool FilterActive = false;
     int FilterMin = 50;
     int FilterMax = 999;
+    TFLSet *FileSet = nullptr;     // the kind's project-file section
+    TPortBoxView *Box = nullptr;   // settings box in the interface sheet, owned by the sheet
+    QString LastError;             // why the last Connect failed, empty after a success
+
+    // The two keys every port section ends with.
+    template <class T> static void DeclareFilterKeys(TFLBuilder<T> &section)
+    {
+        section.Bool(QStringLiteral("filterActive"), &TNKPort::FilterActive)
+            .IntXY(QStringLiteral("filterBounds"), &TNKPort::FilterMin, &TNKPort::FilterMax);
+    }
+    // Runs after the port list changed (a port created or destroyed, FreeAll), so that the
+    // interface sheet can rebuild its list; main thread.
+    static inline std::function<void()> OnListChanged;
 
     // Class-wide operations; the list changes only on the main thread while disconnected.
     static const std::vector<TNKPort *> &Ports();

@@ -52,6 +52,10 @@ public:
     virtual void ViewTick() {}                    // terminal and console take what arrived
     virtual bool ConsoleActive() { return false; }                    // any thread
     virtual void ConsoleText(const QString &text) { (void)text; }     // any thread
+    // Terminal view, fed by the reader of the terminal port (the port with ShowInTerminal): every
+    // byte received, and every complete frame with whether it reached an instrument. Any thread.
+    virtual void TerminalChars(const char *data, size_t size) { (void)data, (void)size; }
+    virtual void TerminalFrame(std::string_view frame, bool delivered) { (void)frame, (void)delivered; }
 };
 
 class TTerminal : public QObject {
@@ -89,6 +93,8 @@ public:
 
     void ShowStatus(int state);
     void SetView(TRouterView *view) { View = view ? view : &NoView; }
+    // The screen side; set once at start-up, so reader threads may call it without a lock.
+    TRouterView &GetView() { return *View; }
     TRouterView *GetView() const { return View; }
 
     // Reads and writes of channel values from the main thread take this lock too.
