@@ -16,7 +16,16 @@ public:
         // Deep formula evaluation runs on this thread.
         setStackSize(4 * 1024 * 1024);
     }
-    ~TPortThread() override { Stop(); }
+    ~TPortThread() override
+    {
+        Stop();
+        // QThread::wait synchronises inside Qt, where the race detector cannot see it; this
+        // acquire pairs with the release at the end of run(), so freeing the thread object after
+        // Stop() is visibly ordered after the body's last access.
+        while (isRunning() && !FFinished.load(std::memory_order_acquire))
+            QThread::yieldCurrentThread();
+        (void)FFinished.load(std::memory_order_acquire);
+    }
 
     bool Stopping() const { return FStop.load(std::memory_order_relaxed); }
     // Asks the body to end and waits for it.
@@ -28,9 +37,14 @@ public:
     }
 
 protected:
-    void run() override { FBody(*this); }
+    void run() override
+    {
+        FBody(*this);
+        FFinished.store(true, std::memory_order_release);
+    }
 
 private:
     Body FBody;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FFinished{false};
 };

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -47,8 +48,8 @@ public:
         return channel < 50 || !FilterActive || (channel >= FilterMin && channel <= FilterMax);
     }
 
-    bool IsConnected = false;      // device or socket open; written by the main thread only
-    bool ShowInTerminal = false;   // this port feeds the terminal view
+    std::atomic<bool> IsConnected{false};   // device or socket open; written by the main thread
+    std::atomic<bool> ShowInTerminal{false};   // this port feeds the terminal view; read by readers
     bool FilterActive = false;
     int FilterMin = 50;
     int FilterMax = 999;
