@@ -1,6 +1,10 @@
 #include "uDialogs.h"
 
+#include "uQtColor.h"
+
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace {
@@ -39,6 +43,21 @@ TDialogs::TSaveAnswer TDialogs::AskSave(QWidget *parent, const QString &text)
     if (button == QMessageBox::Discard)
         return TSaveAnswer::Discard;
     return TSaveAnswer::Cancel;
+}
+
+int TDialogs::ColorDialog(QWidget *parent, int initial)
+{
+    const QColor c = QColorDialog::getColor(ToQColor(initial), parent);
+    return c.isValid() ? FromQColor(c) : -1;
+}
+
+bool TDialogs::FontDialog(QWidget *parent, QFont &font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+    if (ok)
+        font = chosen;
+    return ok;
 }
 
 TDialogs &TDialogs::Instance()

@@ -4,7 +4,11 @@
 #include "UCalculate.h"
 #include "uAbout.h"
 #include "uCmdArgs.h"
+#include "uComPort.h"
+#include "uConsoleSheet.h"
+#include "uDialogs.h"
 #include "uFileHandling.h"
+#include "uInterfaceSheet.h"
 #include "uInstruments.h"
 #include "uMemFunctions.h"
 #include "uNKControls.h"
@@ -19,6 +23,9 @@
 #include "uShape.h"
 #include "uSheet.h"
 #include "uTabBar.h"
+#include "uTermSheet.h"
+#include "uUDPPort.h"
+#include "uURLPort.h"
 #include "uViewMode.h"
 
 #include <QApplication>
@@ -27,7 +34,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QThread>
@@ -48,6 +57,9 @@ void RegisterSectionsOnce()
     done = true;
     TSettings::RegisterFileSection();
     TSheet::RegisterFileSection();
+    TComPort::RegisterFileSection();
+    TUDPPort::RegisterFileSection();
+    TURLPort::RegisterFileSection();
     RegisterInstrumentSections();
 }
 
@@ -66,6 +78,8 @@ TMainForm::~TMainForm()
 {
     if (FRouter)
         FRouter->Disconnect();
+    // Ports outlive the window; their list changes no longer reach it.
+    TNKPort::OnListChanged = nullptr;
     if (TNKElementData::Host() == this)
         TNKElementData::SetHost(nullptr);
     // Sheets and their instruments go before the router they are registered with.
@@ -130,6 +144,7 @@ void TMainForm::StartUp()
     // 18.-19. Class initialisations and the file sections.
     InitFormulaEngine();
     RegisterSectionsOnce();
+    ConsoleToSettings();
     TSettings::Instance().OnChanged = [this] { ReflectSettings(); };
 
     // 20. Router and project file handling.
@@ -141,6 +156,8 @@ void TMainForm::StartUp()
     // 21.-22. Compile-state option and the number formats.
     TSettings::Instance().ShowCompileState = true;
     InitNumberFormat();
+    // 23. Device name presets of the serial page.
+    InterfaceSheet->FillPortPresets();
 
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] { FFiles->Save(); });
@@ -210,8 +227,9 @@ void TMainForm::LayoutWork()
         }
     }
     Panel1->setGeometry(0, top, std::max(0, right), h - top);
-    for (QWidget *sheet : {static_cast<QWidget *>(FRunSheet), InterfaceSheet, TerminalSheet,
-                           ConsoleSheet})
+    for (QWidget *sheet : {static_cast<QWidget *>(FRunSheet), static_cast<QWidget *>(InterfaceSheet),
+                           static_cast<QWidget *>(TerminalSheet),
+                           static_cast<QWidget *>(ConsoleSheet)})
         if (sheet)
             sheet->setGeometry(Panel1->rect());
 }
@@ -248,6 +266,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             swatch->SetPenColor(0xD0A886);
         else if (event->type() == QEvent::Leave)
             swatch->SetPenColor(0xB4B4B4);
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (swatch == ConsFontColor)
+                ChooseConsoleTextColor();
+            else
+                ChooseConsoleBackColor();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -264,8 +290,9 @@ void TSheetSelect::Change(TTabBar *bar)
 
 void TMainForm::ShowWorkSheet(QWidget *sheet)
 {
-    for (QWidget *w : {static_cast<QWidget *>(FRunSheet), InterfaceSheet, TerminalSheet,
-                       ConsoleSheet})
+    for (QWidget *w : {static_cast<QWidget *>(FRunSheet), static_cast<QWidget *>(InterfaceSheet),
+                       static_cast<QWidget *>(TerminalSheet),
+                       static_cast<QWidget *>(ConsoleSheet)})
         if (w != sheet)
             w->hide();
     sheet->show();
@@ -273,6 +300,9 @@ void TMainForm::ShowWorkSheet(QWidget *sheet)
 
 void TMainForm::ModeChanged(int index)
 {
+    // Ports read from a project have no box yet; a box must exist before any connection
+    // attempt can show its light.
+    InterfaceSheet->SyncBoxes();
     switch (index) {
     case 0: {
         PanelProperties->hide();
@@ -302,6 +332,8 @@ void TMainForm::ModeChanged(int index)
         PanelChannelArea->hide();
         ShowWorkSheet(ConsoleSheet);
         FEditMode = false;
+        ConsoleSheet->Memo->verticalScrollBar()->setValue(
+            ConsoleSheet->Memo->verticalScrollBar()->maximum());
         TDynaFunctionManager::CompileAll();
         break;
     case 3:
@@ -311,12 +343,16 @@ void TMainForm::ModeChanged(int index)
         FEditMode = false;
         QApplication::processEvents();
         TDynaFunctionManager::CompileAll();
+        FTerm->FillPortChoice();
         break;
     case 4:
         PanelProperties->hide();
         PanelChannelArea->hide();
+        InterfaceSheet->RefreshBoxes();
         ShowWorkSheet(InterfaceSheet);
         FEditMode = false;
+        LayoutWork();
+        InterfaceSheet->UpdateAdresses();
         break;
     default:
         break;
@@ -352,7 +388,11 @@ int TMainForm::ModeTab() const { return FTabBar ? FTabBar->TabIndex : 0; }
 // ---------------------------------------------------------------------------------------------
 // Run page
 
-void TMainForm::Connect() { FRouter->Connect(); }
+void TMainForm::Connect()
+{
+    InterfaceSheet->SyncBoxes();
+    FRouter->Connect();
+}
 
 void TMainForm::Disconnect()
 {
@@ -498,6 +538,12 @@ std::vector<TFLSection> TMainForm::ProjectSections(int *missingSets)
     std::vector<TFLSection> sections;
     int missing = 0;
     sections.push_back({FindSet("NKGENERAL"), &TSettings::Instance()});
+    for (TNKPort *port : TNKPort::Ports()) {
+        if (port->FileSet)
+            sections.push_back({port->FileSet, port});
+        else
+            ++missing;
+    }
     const TFLSet *sheetSet = FindSet("NKSHEET");
     for (TSheet *sheet : TSheet::Sheets()) {
         sections.push_back({sheetSet, sheet});
@@ -537,12 +583,149 @@ void TMainForm::ReflectSettings()
 {
     const TSettings &s = TSettings::Instance();
     CheckBoxCompileState->setChecked(s.ShowCompileState);
+    // The check boxes switch the console as a click would.
     CheckBoxConsActive->setChecked(s.ConsoleActive);
     CheckBoxConsRec->setChecked(s.ConsoleRecActive);
-    if (s.ConsoleFont.Color != clDefault)
+    FCons->LogFileName = s.ConsoleRecFile;
+    if (s.ConsoleFont != FConsFontShown) {
+        FConsFontShown = s.ConsoleFont;
+        ConsoleSheet->Memo->setFont(FontFromNK(s.ConsoleFont));
+    }
+    if (s.ConsoleFont.Color != clDefault) {
         ConsFontColor->SetBrushColor(s.ConsoleFont.Color);
-    if (s.ConsoleBackColor != clDefault)
+        ConsoleSheet->SetTextColor(s.ConsoleFont.Color);
+    }
+    if (s.ConsoleBackColor != clDefault) {
         ConsBackColor->SetBrushColor(s.ConsoleBackColor);
+        ConsoleSheet->SetBackColor(s.ConsoleBackColor);
+    }
+}
+
+void TMainForm::ConsoleToSettings()
+{
+    // A new project starts with the console's own values, so that saving and loading it again
+    // leaves the console as it was.
+    TSettings &s = TSettings::Instance();
+    s.ConsoleActive = FCons->Shown();
+    s.ConsoleRecActive = FCons->Recording();
+    s.ConsoleRecFile = FCons->LogFileName;
+    s.ConsoleFont = FontToNK(ConsoleSheet->Memo->font(), ConsoleSheet->TextColor());
+    s.ConsoleBackColor = ConsoleSheet->BackColor();
+    FConsFontShown = s.ConsoleFont;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Console, terminal and interface pages
+
+void TMainForm::ChooseConsoleFont()
+{
+    QFont f = ConsoleSheet->Memo->font();
+    if (!TDialogs::Instance().FontDialog(this, f))
+        return;
+    ConsoleSheet->Memo->setFont(f);
+    TSettings &s = TSettings::Instance();
+    s.ConsoleFont = FontToNK(f, ConsoleSheet->TextColor());
+    FConsFontShown = s.ConsoleFont;
+}
+
+void TMainForm::ChooseConsoleTextColor()
+{
+    const int c = TDialogs::Instance().ColorDialog(this, ConsoleSheet->TextColor());
+    if (c < 0)
+        return;
+    ConsoleSheet->SetTextColor(c);
+    ConsFontColor->SetBrushColor(c);
+    TSettings &s = TSettings::Instance();
+    s.ConsoleFont.Color = c;
+    FConsFontShown = s.ConsoleFont;
+}
+
+void TMainForm::ChooseConsoleBackColor()
+{
+    const int c = TDialogs::Instance().ColorDialog(this, ConsoleSheet->BackColor());
+    if (c < 0)
+        return;
+    ConsoleSheet->SetBackColor(c);
+    ConsBackColor->SetBrushColor(c);
+    TSettings::Instance().ConsoleBackColor = c;
+}
+
+void TMainForm::ChooseConsoleFile()
+{
+    const QString file = TDialogs::Instance().SaveFileName(
+        this, ResStr("ulangstrings.sdatei", "Datei"),
+        QStringLiteral("Text (*.txt);;Alle Dateien (*)"), QStringLiteral("txt"));
+    if (file.isEmpty())
+        return;
+    FCons->LogFileName = MakeRelative(file);
+    TSettings::Instance().ConsoleRecFile = FCons->LogFileName;
+}
+
+void TMainForm::AddPort(int kind)
+{
+    if (FRouter->IsConnected())
+        return;   // the port list changes only while disconnected
+    switch (kind) {
+    case 1:
+        new TComPort;
+        break;
+    case 2:
+        new TUDPPort;
+        break;
+    case 3:
+        new TURLPort;
+        break;
+    default:
+        return;
+    }
+    // The port list owns the new port.
+    PortListChanged();
+}
+
+void TMainForm::PortListChanged()
+{
+    InterfaceSheet->SyncBoxes();
+    FTerm->FillPortChoice();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Router view. The four "any thread" operations only put into thread-safe buffers.
+
+void TMainForm::CommunicationStarted()
+{
+    FTerm->UpdateLight(true);
+    FCons->Started();
+}
+
+void TMainForm::CommunicationStopped()
+{
+    FCons->Stopped();
+    FTerm->UpdateLight(false);
+}
+
+void TMainForm::ViewTick()
+{
+    if (FTerm->Active())
+        FTerm->Refresh();
+    if (FCons->Accepting())
+        FCons->Refresh();
+}
+
+bool TMainForm::ConsoleActive() { return FCons->Accepting(); }
+
+void TMainForm::ConsoleText(const QString &text) { FCons->Add(text); }
+
+void TMainForm::TerminalChars(const char *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        FTerm->AddChar(data[i]);
+}
+
+void TMainForm::TerminalFrame(std::string_view frame, bool delivered)
+{
+    FTerm->AddFrame(QLatin1Char('\'') + QString::fromLatin1(frame.data(), qsizetype(frame.size())) +
+                        QLatin1Char('\''),
+                    delivered);
 }
 
 void TMainForm::SetCaption(const QString &caption) { setWindowTitle(caption); }

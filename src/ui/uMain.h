@@ -4,6 +4,7 @@
 // application and forwards each control to the operation it stands for.
 
 #include "uAppHost.h"
+#include "uFileLoader.h"
 #include "uNKElementData.h"
 #include "uTerminal.h"
 
@@ -20,7 +21,10 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
+class TCons;
+class TConsoleSheet;
 class TFileHandling;
+class TInterfaceSheet;
 class TFormAbout;
 class TIconButton;
 class TRibbonButton;
@@ -29,6 +33,8 @@ class TShape;
 class TSheet;
 class TSheetSelect;
 class TTabBar;
+class TTerm;
+class TTerminalSheet;
 class TViewMode;
 
 class TMainForm : public QMainWindow, public TAppHost, public TRouterView, public TSheetHost {
@@ -78,6 +84,23 @@ public:
     void ShowStatus(const TStatusLook &look) override;
     void SetActivityLight(int color) override;
     void ShowInterfacePage() override { SelectModeTab(4); }
+    void CommunicationStarted() override;
+    void CommunicationStopped() override;
+    void ViewTick() override;
+    bool ConsoleActive() override;                                        // any thread
+    void ConsoleText(const QString &text) override;                       // any thread
+    void TerminalChars(const char *data, size_t size) override;           // any thread
+    void TerminalFrame(std::string_view frame, bool delivered) override;  // any thread
+
+    // Interface page: adds a port of the kind (1 serial, 2 UDP, 3 URL) to the port list.
+    void AddPort(int kind);
+    // The port list changed: boxes and the terminal's port choice follow.
+    void PortListChanged();
+    // Console page.
+    void ChooseConsoleFont();
+    void ChooseConsoleTextColor();
+    void ChooseConsoleBackColor();
+    void ChooseConsoleFile();
 
     // TSheetHost
     void ForEachInstrument(const std::function<void(TNKElementData *)> &fn) override;
@@ -92,6 +115,8 @@ public:
     TRunSheet *RunSheet() const { return FRunSheet; }
     TTabBar *TabBar() const { return FTabBar; }
     TFormAbout *About() const { return FAbout; }
+    TTerm *Term() const { return FTerm.get(); }
+    TCons *Cons() const { return FCons.get(); }
     QString Language() const { return FLanguage; }
 
     // Controls, under their form names.
@@ -144,7 +169,9 @@ public:
                   *BitBtnEntf = nullptr, *ButtonTest = nullptr;
     QPlainTextEdit *MemoHelpInterf = nullptr;
     // Work-area sheets of the other modes.
-    QWidget *InterfaceSheet = nullptr, *TerminalSheet = nullptr, *ConsoleSheet = nullptr;
+    TInterfaceSheet *InterfaceSheet = nullptr;
+    TTerminalSheet *TerminalSheet = nullptr;
+    TConsoleSheet *ConsoleSheet = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -164,6 +191,7 @@ private:
     void BuildOtherSheets();
     void LayoutWork();
     void ReflectSettings();
+    void ConsoleToSettings();
     TSheet *NewSheet();
     TSheet *SheetForNextSection();
     void ShowWorkSheet(QWidget *sheet);
@@ -178,6 +206,11 @@ private:
     TRunSheet *FRunSheet = nullptr;
     TTabBar *FTabBar = nullptr;
     TFormAbout *FAbout = nullptr;
+    // Terminal and console logic; reader threads reach them through the router view, so they
+    // live as long as the window.
+    std::unique_ptr<TTerm> FTerm;
+    std::unique_ptr<TCons> FCons;
+    TNKFont FConsFontShown;   // console font last taken from the settings or the font dialog
     QString FLanguage = QStringLiteral("de");
     bool FEditMode = false;
     bool FAliveWhite = false;

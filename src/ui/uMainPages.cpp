@@ -12,9 +12,13 @@
 #include "uSettings.h"
 #include "uPorts.h"
 #include "uFileHandling.h"
+#include "uConsoleSheet.h"
+#include "uInterfaceSheet.h"
+#include "uTermSheet.h"
 #include "uViewMode.h"
 #include "ulangstrings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -387,10 +391,14 @@ void TMainForm::BuildPageConsole()
     x = page->BeginGroup();
     ButtonConsFont = SmallButton(page, x, 4, 110, ResStr("tmainform.label13.caption", "Schrift"),
                                  "schriftart");
-    ConsFontColor = Swatch(page, x + 4, 40, 0x000000);
-    ConsBackColor = Swatch(page, x + 40, 40, 0xFFFFFF);
-    for (TShape *s : {ConsFontColor, ConsBackColor})
+    ConsFontColor = Swatch(page, x + 4, 40, TConsoleSheet::DefaultText);
+    ConsBackColor = Swatch(page, x + 40, 40, TConsoleSheet::DefaultBack);
+    ConsFontColor->setToolTip(ResStr("tmainform.consfontcolor.hint", "Schriftfarbe"));
+    ConsBackColor->setToolTip(ResStr("tmainform.consbackcolor.hint", "Hintergrundfarbe"));
+    for (TShape *s : {ConsFontColor, ConsBackColor}) {
+        s->setCursor(Qt::PointingHandCursor);
         s->installEventFilter(this);
+    }
     page->EndGroup(110, ResStr("tmainform.label14.caption", "Schriftart"));
 
     x = page->BeginGroup();
@@ -400,10 +408,17 @@ void TMainForm::BuildPageConsole()
 
     connect(ButtonConnect2, &TRibbonButton::clicked, this, [this] { Connect(); });
     connect(ButtonDisconnect2, &TRibbonButton::clicked, this, [this] { Disconnect(); });
-    connect(CheckBoxConsActive, &QCheckBox::toggled, this,
-            [this](bool on) { TSettings::Instance().ConsoleActive = on; });
-    connect(CheckBoxConsRec, &QCheckBox::toggled, this,
-            [this](bool on) { TSettings::Instance().ConsoleRecActive = on; });
+    connect(ButtonClear1, &TRibbonButton::clicked, this, [this] { FCons->Clear(); });
+    connect(CheckBoxConsActive, &QCheckBox::toggled, this, [this](bool on) {
+        TSettings::Instance().ConsoleActive = on;
+        FCons->SetShown(on);
+    });
+    connect(CheckBoxConsRec, &QCheckBox::toggled, this, [this](bool on) {
+        TSettings::Instance().ConsoleRecActive = on;
+        FCons->SetRecording(on);
+    });
+    connect(ButtonConsFile, &TRibbonButton::clicked, this, [this] { ChooseConsoleFile(); });
+    connect(ButtonConsFont, &TRibbonButton::clicked, this, [this] { ChooseConsoleFont(); });
 }
 
 void TMainForm::BuildPageTerm()
@@ -439,6 +454,13 @@ void TMainForm::BuildPageTerm()
 
     connect(ButtonConnect3, &TRibbonButton::clicked, this, [this] { Connect(); });
     connect(ButtonDisconnect3, &TRibbonButton::clicked, this, [this] { Disconnect(); });
+    connect(ButtonClear, &TRibbonButton::clicked, this, [this] { FTerm->Clear(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        QApplication::processEvents();
+        FTerm->ApplyActive(on);
+    });
+    connect(ComboPortChoice, &QComboBox::activated, this,
+            [this](int index) { FTerm->PortChosen(index); });
 }
 
 void TMainForm::BuildPageInterface()
@@ -469,10 +491,14 @@ void TMainForm::BuildPageInterface()
     page->EndGroup(360, ResStr("tmainform.label24.caption", "Hilfe"));
     MenueBar->addWidget(page);
 
-    // The interface kinds come with their own module; until then the buttons cannot add one.
-    for (TRibbonButton *b : {BitBtnCom, BitBtnUDP, BitBtnURL, BitBtnEntf})
-        b->setEnabled(false);
-    connect(ButtonTest, &TRibbonButton::clicked, this, [] { TNKPort::TestConnections(); });
+    connect(BitBtnCom, &TRibbonButton::clicked, this, [this] { AddPort(1); });
+    connect(BitBtnUDP, &TRibbonButton::clicked, this, [this] { AddPort(2); });
+    connect(BitBtnURL, &TRibbonButton::clicked, this, [this] { AddPort(3); });
+    connect(BitBtnEntf, &TRibbonButton::clicked, this, [this] { InterfaceSheet->DeleteSelected(); });
+    connect(ButtonTest, &TRibbonButton::clicked, this, [this] {
+        InterfaceSheet->SyncBoxes();
+        TNKPort::TestConnections();
+    });
 }
 
 void TMainForm::BuildViewBars()
@@ -525,22 +551,18 @@ void TMainForm::BuildViewBars()
 
 void TMainForm::BuildOtherSheets()
 {
-    // The interface, terminal and console sheets fill the work area in their modes.
-    auto sheet = [this](const char *name, const QString &text) {
-        auto *w = new QWidget(Panel1);
-        w->setObjectName(QLatin1String(name));
-        w->setAutoFillBackground(true);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, ToQColor(0xF0F0F0));
-        w->setPalette(pal);
-        auto *label = new QLabel(text, w);
-        label->setWordWrap(true);
-        label->setGeometry(16, 16, 600, 80);
-        label->setStyleSheet(QStringLiteral("color: #555"));
-        w->hide();
-        return w;
-    };
-    InterfaceSheet = sheet("InterfaceSheet", ResStr("ulangstrings.shelpinterf", HelpInterfGerman));
-    TerminalSheet = sheet("TerminalSheet", ResStr("ulangstrings.shelpterm", HelpTermGerman));
-    ConsoleSheet = sheet("ConsoleSheet", ResStr("ulangstrings.shelpcons", HelpConsGerman));
+    // 15. Interface sheet.
+    InterfaceSheet = new TInterfaceSheet(Panel1);
+    InterfaceSheet->setFont(font());
+    // 16. Terminal sheet with its character box and the terminal logic.
+    TerminalSheet = new TTerminalSheet(Panel1);
+    TerminalSheet->setFont(font());
+    FTerm = std::make_unique<TTerm>(*TerminalSheet, *ComboPortChoice);
+    // 17. Console sheet and the console logic, which starts with an empty text.
+    ConsoleSheet = new TConsoleSheet(Panel1);
+    ConsoleSheet->setFont(font());
+    FCons = std::make_unique<TCons>(*ConsoleSheet);
+    FCons->Clear();
+    FCons->UpdateLights();
+    TNKPort::OnListChanged = [this] { PortListChanged(); };
 }
