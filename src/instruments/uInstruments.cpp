@@ -5,6 +5,9 @@
 #include "uNKNumericOut.h"
 #include "uNKRemoteLabel.h"
 #include "uNKStringSend.h"
+#include "uPropertyRows.h"
+#include "uResStrings.h"
+#include "uSettingsDecl.h"
 #include "uQtColor.h"
 #include "uSendAnim.h"
 #include "uTerminal.h"
@@ -18,7 +21,7 @@ namespace {
 template <class T> TInstrumentKind Kind(const char *className, const char *sectionName)
 {
     return {className, sectionName, [] { return TNKElement::CreateOnSheet<T>(); },
-            [] { T::RegisterFileSection(); }};
+            [] { T::RegisterFileSection(); }, [] { T::InitListing(); }};
 }
 } // namespace
 
@@ -38,6 +41,32 @@ void RegisterInstrumentSections()
     for (const TInstrumentKind &kind : InstrumentKinds())
         if (!RegisteredSection(kind.SectionName))
             kind.RegisterSection();
+}
+
+void InitInstrumentListings()
+{
+    for (const TInstrumentKind &kind : InstrumentKinds())
+        kind.InitListing();
+}
+
+namespace EECaption {
+QString Name() { return ResStr("uinstruments.seename", "Name"); }
+QString Show() { return ResStr("uinstruments.seeshow", "zeigen"); }
+QString Unit() { return ResStr("uinstruments.seeunit", "Einheit"); }
+QString Font() { return ResStr("uinstruments.seefont", "Schriftart"); }
+QString BackColor() { return ResStr("uinstruments.seebackcolor", "Hintergrundfarbe"); }
+QString FrameColor() { return ResStr("uinstruments.seeframecolor", "Rahmenfarbe"); }
+QString FrameWidth() { return ResStr("uinstruments.seeframewidth", "Rahmenbreite"); }
+} // namespace EECaption
+
+void AddBoundsRows(const TSettingXY &position, const TSettingXY &size)
+{
+    TEEEIntPaar::Add(ResStr("uinstruments.seeposition", "Position"),
+                     ResStr("uinstruments.seeposx", "X ="), ResStr("uinstruments.seeposy", "Y ="),
+                     position.X, position.Y);
+    TEEEIntPaar::Add(ResStr("uinstruments.seesize", "Abmaße"),
+                     ResStr("uinstruments.seewidth", "Breite"),
+                     ResStr("uinstruments.seeheight", "Höhe"), size.X, size.Y);
 }
 
 TNKElement *CreateInstrument(const char *className)

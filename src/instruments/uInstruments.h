@@ -11,12 +11,14 @@ class TFLSet;
 class TNKElement;
 class TNKElementData;
 class QString;
+struct TSettingXY;
 
 struct TInstrumentKind {
     const char *ClassName;                      // "TNKNumericDisp"
     const char *SectionName;                    // "NKNUMERICDISP"
     std::function<TNKElement *()> Create;       // a new instance on the current sheet
     std::function<void()> RegisterSection;      // declares the project-file section
+    std::function<void()> InitListing;          // builds or re-captions the property listing
 };
 
 // In the order the sections are registered at start-up.
@@ -25,6 +27,24 @@ const std::vector<TInstrumentKind> &InstrumentKinds();
 // Declares every instrument section. Once per registry (start-up, or a test's TFLRegistryScope);
 // a second call in the same registry adds nothing.
 void RegisterInstrumentSections();
+
+// Builds the property listings of every kind (start-up), or re-captions them (language change).
+// The property form must exist.
+void InitInstrumentListings();
+
+// Captions the instrument listings share.
+namespace EECaption {
+QString Name();
+QString Show();
+QString Unit();
+QString Font();
+QString BackColor();
+QString FrameColor();
+QString FrameWidth();
+} // namespace EECaption
+
+// The "Position" (X, Y) and "Abmaße" (width, height) rows of every instrument.
+void AddBoundsRows(const TSettingXY &position, const TSettingXY &size);
 
 // A new instrument of the named class on the current sheet; nullptr for an unknown name.
 TNKElement *CreateInstrument(const char *className);

@@ -1,6 +1,9 @@
 #include "uNKNumericDisp.h"
 
 #include "uInstruments.h"
+#include "uPropertyRows.h"
+#include "uResStrings.h"
+#include "uSettingsDecl.h"
 #include "uNumberText.h"
 
 #include <QLabel>
@@ -41,25 +44,61 @@ TNKNumericDisp::TNKNumericDisp(TElementHome *home) : TNKElement(home)
 
 void TNKNumericDisp::RegisterFileSection()
 {
+    TSettingsDecl<TNKNumericDisp>::RegisterSection(
+        SectionName, [] { return TNKElement::CreateOnSheet<TNKNumericDisp>(); },
+        &TNKNumericDisp::DeclareSettings);
+}
+
+void TNKNumericDisp::InitListing()
+{
+    TSettingsDecl<TNKNumericDisp>::BuildListing(PropertyListing, &TNKNumericDisp::DeclareSettings);
+}
+
+void TNKNumericDisp::DeclareSettings(TSettingsDecl<TNKNumericDisp> &d)
+{
     using T = TNKNumericDisp;
-    TFLBuilder<T>::Register(QString::fromLatin1(SectionName),
-                            [] { return TNKElement::CreateOnSheet<T>(); })
-        .String(QStringLiteral("denom"), &T::GetDenom, &T::SetDenom)
-        .String(QStringLiteral("source"), &T::GetSource, &T::SetSource)
-        .String(QStringLiteral("unit"), &T::GetUnit, &T::SetUnit)
-        .IntXY(QStringLiteral("position"), &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY)
-        .IntXY(QStringLiteral("size"), &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH)
-        .Bool(QStringLiteral("showName"), &T::GetShowName, &T::SetShowName)
-        .Bool(QStringLiteral("showSource"), &T::GetShowSource, &T::SetShowSource)
-        .Bool(QStringLiteral("showUnit"), &T::GetShowUnit, &T::SetShowUnit)
-        .Integer(QStringLiteral("decimal"), &T::GetDecimals, &T::SetDecimals)
-        .Bool(QStringLiteral("fixedDecimal"), &T::GetFixedDecimal, &T::SetFixedDecimal)
-        .Font(QStringLiteral("font"), &T::GetFont, &T::SetFont)
-        .Color(QStringLiteral("bckGndColor"), &T::GetBackgroundColor, &T::SetBackgroundColor)
-        .Color(QStringLiteral("frameColor"), &T::GetFrameColor, &T::SetFrameColor)
-        .Integer(
-            QStringLiteral("framewidth"), [](const T &t) { return t.FrameWidth; },
-            &T::SetFrameWidth);
+    const auto denom = d.String("denom", &T::GetDenom, &T::SetDenom);
+    const auto source = d.String("source", &T::GetSource, &T::SetSource);
+    const auto unit = d.String("unit", &T::GetUnit, &T::SetUnit);
+    const auto position = d.IntXY("position", &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY);
+    const auto size = d.IntXY("size", &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH);
+    const auto showName = d.Bool("showName", &T::GetShowName, &T::SetShowName);
+    const auto showSource = d.Bool("showSource", &T::GetShowSource, &T::SetShowSource);
+    const auto showUnit = d.Bool("showUnit", &T::GetShowUnit, &T::SetShowUnit);
+    const auto decimals = d.Integer("decimal", &T::GetDecimals, &T::SetDecimals);
+    const auto fixed = d.Bool("fixedDecimal", &T::GetFixedDecimal, &T::SetFixedDecimal);
+    const auto font = d.Font("font", &T::GetFont, &T::SetFont);
+    const auto back = d.Color("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor);
+    const auto frame = d.Color("frameColor", &T::GetFrameColor, &T::SetFrameColor);
+    const auto frameWidth = d.Integer(
+        "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
+
+    d.Listing([&] {
+        TEEETitel::Add(ResStr("unknumericdisp.snumititle", "Numerische Digitalanzeige"));
+        TEEELinie::Add();
+        TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
+        TEEEEingangUAuswahl::Add(source, showSource);
+        TEEEZeichenUAuswahl::Add(EECaption::Unit(), EECaption::Show(), unit, showUnit);
+        TEEELinie::Add();
+        AddBoundsRows(position, size);
+        TEEELinie::Add();
+        TEEEIntFeld::Add(ResStr("unknumericdisp.snumidecimals", "Nachkommastellen"), decimals);
+        TEEEAuswahlFeld::Add(ResStr("unknumericdisp.snumifixed", "Feste Kommastellen"),
+                             QString(), fixed);
+        TEEELinie::Add();
+        TEEEFont::Add(EECaption::Font(), font);
+        TEEEFarbe::Add(EECaption::BackColor(), back);
+        TEEEFarbe::Add(EECaption::FrameColor(), frame);
+        TEEEIntFeld::Add(EECaption::FrameWidth(), frameWidth);
+        TEEELinie::Add();
+        TEEEBeschreibung::Add(
+            140, ResStr("unknumericdisp.snumidescr",
+                        "Zeigt den Wert der Eingangsformel als Zahl an, mit der gewählten Zahl "
+                        "von Nachkommastellen und auf Wunsch mit Einheit. Beispiel: #5*0,1 zeigt "
+                        "ein Zehntel des Werts von Kanal 5. Name und Formel können links vor "
+                        "dem Wert angezeigt werden."));
+        TEEELinie::Add();
+    });
 }
 
 void TNKNumericDisp::UpdateDisplay()

@@ -5,6 +5,8 @@
 #include "uNKControls.h"
 
 class QLabel;
+class TEEListing;
+template <class T> class TSettingsDecl;
 
 class TNKNumericDisp : public TNKElement {
     Q_OBJECT
@@ -17,6 +19,12 @@ public:
 
     // Declares the NKNUMERICDISP section and its factory in the current registry.
     static void RegisterFileSection();
+    // Builds or re-captions the property listing of the class.
+    static void InitListing();
+    // Every setting once, in file order; the listing's rows refer to them.
+    static void DeclareSettings(TSettingsDecl<TNKNumericDisp> &d);
+    TEEListing *GetPropertyListing() override { return PropertyListing; }
+    static inline TEEListing *PropertyListing = nullptr;
 
     void UpdateDisplay() override;      // numbers only; texts are ignored
     void ResetValue() override;         // shows 0, whatever the initial value

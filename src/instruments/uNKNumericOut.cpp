@@ -2,6 +2,9 @@
 
 #include "uGlyphButton.h"
 #include "uInstruments.h"
+#include "uPropertyRows.h"
+#include "uResStrings.h"
+#include "uSettingsDecl.h"
 #include "uNumberText.h"
 #include "uSendAnim.h"
 
@@ -45,25 +48,59 @@ TNKNumericOut::TNKNumericOut(TElementHome *home) : TNKElement(home)
 
 void TNKNumericOut::RegisterFileSection()
 {
+    TSettingsDecl<TNKNumericOut>::RegisterSection(
+        SectionName, [] { return TNKElement::CreateOnSheet<TNKNumericOut>(); },
+        &TNKNumericOut::DeclareSettings);
+}
+
+void TNKNumericOut::InitListing()
+{
+    TSettingsDecl<TNKNumericOut>::BuildListing(PropertyListing, &TNKNumericOut::DeclareSettings);
+}
+
+void TNKNumericOut::DeclareSettings(TSettingsDecl<TNKNumericOut> &d)
+{
     using T = TNKNumericOut;
-    TFLBuilder<T>::Register(QString::fromLatin1(SectionName),
-                            [] { return TNKElement::CreateOnSheet<T>(); })
-        .String(QStringLiteral("denom"), &T::GetDenom, &T::SetDenom)
-        .String(QStringLiteral("source"), &T::GetSource, &T::SetSource)
-        .String(QStringLiteral("unit"), &T::GetUnit, &T::SetUnit)
-        .IntXY(QStringLiteral("position"), &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY)
-        .IntXY(QStringLiteral("size"), &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH)
-        .Bool(QStringLiteral("showName"), &T::GetShowName, &T::SetShowName)
-        .Bool(QStringLiteral("showSource"), &T::GetShowSource, &T::SetShowSource)
-        .Bool(QStringLiteral("showUnit"), &T::GetShowUnit, &T::SetShowUnit)
-        .Bool(QStringLiteral("intOnly"), &T::GetIntOnly, &T::SetIntOnly)
-        .Font(QStringLiteral("font"), &T::GetFont, &T::SetFont)
-        .Color(QStringLiteral("bckGndColor"), &T::GetBackgroundColor, &T::SetBackgroundColor)
-        .Color(QStringLiteral("frameColor"), &T::GetFrameColor, &T::SetFrameColor)
-        .Integer(
-            QStringLiteral("framewidth"), [](const T &t) { return t.FrameWidth; },
-            &T::SetFrameWidth)
-        .String(QStringLiteral("edittext"), &T::GetEditText, &T::SetEditText);
+    const auto denom = d.String("denom", &T::GetDenom, &T::SetDenom);
+    const auto source = d.String("source", &T::GetSource, &T::SetSource);
+    const auto unit = d.String("unit", &T::GetUnit, &T::SetUnit);
+    const auto position = d.IntXY("position", &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY);
+    const auto size = d.IntXY("size", &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH);
+    const auto showName = d.Bool("showName", &T::GetShowName, &T::SetShowName);
+    const auto showSource = d.Bool("showSource", &T::GetShowSource, &T::SetShowSource);
+    const auto showUnit = d.Bool("showUnit", &T::GetShowUnit, &T::SetShowUnit);
+    const auto intOnly = d.Bool("intOnly", &T::GetIntOnly, &T::SetIntOnly);
+    const auto font = d.Font("font", &T::GetFont, &T::SetFont);
+    const auto back = d.Color("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor);
+    const auto frame = d.Color("frameColor", &T::GetFrameColor, &T::SetFrameColor);
+    const auto frameWidth = d.Integer(
+        "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
+    d.String("edittext", &T::GetEditText, &T::SetEditText);
+
+    d.Listing([&] {
+        TEEETitel::Add(ResStr("unknumericout.snumotitle", "Numerische Ausgabe"));
+        TEEELinie::Add();
+        TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
+        TEEEAusgangUAuswahl::Add(source, showSource);
+        TEEEZeichenUAuswahl::Add(EECaption::Unit(), EECaption::Show(), unit, showUnit);
+        TEEELinie::Add();
+        AddBoundsRows(position, size);
+        TEEELinie::Add();
+        TEEEAuswahlFeld::Add(ResStr("unknumericout.snumointonly", "Nur Ganzzahlen"), QString(),
+                             intOnly);
+        TEEELinie::Add();
+        TEEEFont::Add(EECaption::Font(), font);
+        TEEEFarbe::Add(EECaption::BackColor(), back);
+        TEEEFarbe::Add(EECaption::FrameColor(), frame);
+        TEEEIntFeld::Add(EECaption::FrameWidth(), frameWidth);
+        TEEELinie::Add();
+        TEEEBeschreibung::Add(
+            100, ResStr("unknumericout.snumodescr",
+                        "Sendet die eingegebene Zahl als F-Telegramm an den Ausgangskanal, "
+                        "sobald die Schaltfläche oder die Eingabetaste gedrückt wird. Die Zahl "
+                        "wird genau so gesendet, wie sie eingegeben wurde."));
+        TEEELinie::Add();
+    });
 }
 
 int TNKNumericOut::Send()

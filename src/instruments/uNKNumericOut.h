@@ -5,6 +5,8 @@
 #include "uNKControls.h"
 
 class QLabel;
+class TEEListing;
+template <class T> class TSettingsDecl;
 class QLineEdit;
 class TGlyphButton;
 
@@ -18,6 +20,12 @@ public:
 
     // Declares the NKNUMERICOUT section and its factory in the current registry.
     static void RegisterFileSection();
+    // Builds or re-captions the property listing of the class.
+    static void InitListing();
+    // Every setting once, in file order; the listing's rows refer to them.
+    static void DeclareSettings(TSettingsDecl<TNKNumericOut> &d);
+    TEEListing *GetPropertyListing() override { return PropertyListing; }
+    static inline TEEListing *PropertyListing = nullptr;
 
     void ResetValue() override;         // Value 0; the edit text stays
     void UpdateCaption() override;

@@ -1,7 +1,9 @@
 #include "uNKRemoteLabel.h"
 
 #include "uInstruments.h"
+#include "uPropertyRows.h"
 #include "uResStrings.h"
+#include "uSettingsDecl.h"
 
 #include <QLabel>
 
@@ -38,19 +40,49 @@ QString TNKRemoteLabel::EmptyText() { return ResStr("unkremotelabel.sleer", "lee
 
 void TNKRemoteLabel::RegisterFileSection()
 {
+    TSettingsDecl<TNKRemoteLabel>::RegisterSection(
+        SectionName, [] { return TNKElement::CreateOnSheet<TNKRemoteLabel>(); },
+        &TNKRemoteLabel::DeclareSettings);
+}
+
+void TNKRemoteLabel::InitListing()
+{
+    TSettingsDecl<TNKRemoteLabel>::BuildListing(PropertyListing, &TNKRemoteLabel::DeclareSettings);
+}
+
+void TNKRemoteLabel::DeclareSettings(TSettingsDecl<TNKRemoteLabel> &d)
+{
     using T = TNKRemoteLabel;
-    TFLBuilder<T>::Register(QString::fromLatin1(SectionName),
-                            [] { return TNKElement::CreateOnSheet<T>(); })
-        .String(QStringLiteral("denom"), &T::GetDenom, &T::SetDenom)
-        .String(QStringLiteral("source"), &T::GetSource, &T::SetSource)
-        .IntXY(QStringLiteral("position"), &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY)
-        .IntXY(QStringLiteral("size"), &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH)
-        .Font(QStringLiteral("font"), &T::GetFont, &T::SetFont)
-        .Color(QStringLiteral("bckGndColor"), &T::GetBackgroundColor, &T::SetBackgroundColor)
-        .Color(QStringLiteral("frameColor"), &T::GetFrameColor, &T::SetFrameColor)
-        .Integer(
-            QStringLiteral("framewidth"), [](const T &t) { return t.FrameWidth; },
-            &T::SetFrameWidth);
+    const auto denom = d.String("denom", &T::GetDenom, &T::SetDenom);
+    const auto source = d.String("source", &T::GetSource, &T::SetSource);
+    const auto position = d.IntXY("position", &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY);
+    const auto size = d.IntXY("size", &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH);
+    const auto font = d.Font("font", &T::GetFont, &T::SetFont);
+    const auto back = d.Color("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor);
+    const auto frame = d.Color("frameColor", &T::GetFrameColor, &T::SetFrameColor);
+    const auto frameWidth = d.Integer(
+        "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
+
+    d.Listing([&] {
+        TEEETitel::Add(ResStr("unkremotelabel.srlbltitle", "Fernanzeige"));
+        TEEELinie::Add();
+        TEEEZeichenfeld::Add(EECaption::Name(), denom);
+        TEEEEingang::Add(source);
+        TEEELinie::Add();
+        AddBoundsRows(position, size);
+        TEEELinie::Add();
+        TEEEFont::Add(EECaption::Font(), font);
+        TEEEFarbe::Add(EECaption::BackColor(), back);
+        TEEEFarbe::Add(EECaption::FrameColor(), frame);
+        TEEEIntFeld::Add(EECaption::FrameWidth(), frameWidth);
+        TEEELinie::Add();
+        TEEEBeschreibung::Add(
+            100, ResStr("unkremotelabel.srlbldescr",
+                        "Zeigt den Text an, der auf einem Kanal eintrifft (S-Telegramm), "
+                        "zentriert und mit Zeilenumbruch. Als Eingang ist nur ein einzelner "
+                        "Kanal wie #5 zulässig."));
+        TEEELinie::Add();
+    });
 }
 
 void TNKRemoteLabel::UpdateDisplay()

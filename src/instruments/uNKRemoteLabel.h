@@ -4,6 +4,8 @@
 #include "uNKControls.h"
 
 class QLabel;
+class TEEListing;
+template <class T> class TSettingsDecl;
 
 class TNKRemoteLabel : public TNKElement {
     Q_OBJECT
@@ -14,6 +16,12 @@ public:
 
     // Declares the NKREMOTELABEL section and its factory in the current registry.
     static void RegisterFileSection();
+    // Builds or re-captions the property listing of the class.
+    static void InitListing();
+    // Every setting once, in file order; the listing's rows refer to them.
+    static void DeclareSettings(TSettingsDecl<TNKRemoteLabel> &d);
+    TEEListing *GetPropertyListing() override { return PropertyListing; }
+    static inline TEEListing *PropertyListing = nullptr;
     // The text a label shows before anything arrived and after a reset ("leer").
     static QString EmptyText();
 

@@ -2,6 +2,9 @@
 
 #include "uGlyphButton.h"
 #include "uInstruments.h"
+#include "uPropertyRows.h"
+#include "uResStrings.h"
+#include "uSettingsDecl.h"
 #include "uQtColor.h"
 #include "uSendAnim.h"
 #include "uShape.h"
@@ -44,23 +47,54 @@ TNKStringSend::TNKStringSend(TElementHome *home) : TNKElement(home)
 
 void TNKStringSend::RegisterFileSection()
 {
+    TSettingsDecl<TNKStringSend>::RegisterSection(
+        SectionName, [] { return TNKElement::CreateOnSheet<TNKStringSend>(); },
+        &TNKStringSend::DeclareSettings);
+}
+
+void TNKStringSend::InitListing()
+{
+    TSettingsDecl<TNKStringSend>::BuildListing(PropertyListing, &TNKStringSend::DeclareSettings);
+}
+
+void TNKStringSend::DeclareSettings(TSettingsDecl<TNKStringSend> &d)
+{
     using T = TNKStringSend;
-    TFLBuilder<T>::Register(QString::fromLatin1(SectionName),
-                            [] { return TNKElement::CreateOnSheet<T>(); })
-        .String(QStringLiteral("denom"), &T::GetDenom, &T::SetDenom)
-        .String(QStringLiteral("source"), &T::GetSource, &T::SetSource)
-        .Bool(QStringLiteral("showName"), &T::GetShowName, &T::SetShowName)
-        .Bool(QStringLiteral("showSource"), &T::GetShowSource, &T::SetShowSource)
-        .IntXY(QStringLiteral("position"), &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY)
-        .IntXY(QStringLiteral("size"), &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH)
-        .Font(QStringLiteral("font"), &T::GetFont, &T::SetFont)
-        .Color(QStringLiteral("bckGndColor"), &T::GetBackgroundColor, &T::SetBackgroundColor)
-        .Color(QStringLiteral("editBackColor"), &T::GetEditColor, &T::SetEditColor)
-        .Color(QStringLiteral("frameColor"), &T::GetFrameColor, &T::SetFrameColor)
-        .Integer(
-            QStringLiteral("framewidth"), [](const T &t) { return t.FrameWidth; },
-            &T::SetFrameWidth)
-        .String(QStringLiteral("edittext"), &T::GetEditText, &T::SetEditText);
+    const auto denom = d.String("denom", &T::GetDenom, &T::SetDenom);
+    const auto source = d.String("source", &T::GetSource, &T::SetSource);
+    const auto showName = d.Bool("showName", &T::GetShowName, &T::SetShowName);
+    const auto showSource = d.Bool("showSource", &T::GetShowSource, &T::SetShowSource);
+    const auto position = d.IntXY("position", &T::PosX, &T::SetPosX, &T::PosY, &T::SetPosY);
+    const auto size = d.IntXY("size", &T::SizeW, &T::SetSizeW, &T::SizeH, &T::SetSizeH);
+    const auto font = d.Font("font", &T::GetFont, &T::SetFont);
+    const auto back = d.Color("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor);
+    const auto editColor = d.Color("editBackColor", &T::GetEditColor, &T::SetEditColor);
+    const auto frame = d.Color("frameColor", &T::GetFrameColor, &T::SetFrameColor);
+    const auto frameWidth = d.Integer(
+        "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
+    d.String("edittext", &T::GetEditText, &T::SetEditText);
+
+    d.Listing([&] {
+        TEEETitel::Add(ResStr("unkstringsend.sstrotitle", "Zeichenausgabe"));
+        TEEELinie::Add();
+        TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
+        TEEEAusgangUAuswahl::Add(source, showSource);
+        TEEELinie::Add();
+        AddBoundsRows(position, size);
+        TEEELinie::Add();
+        TEEEFont::Add(EECaption::Font(), font);
+        TEEEFarbe::Add(EECaption::BackColor(), back);
+        TEEEFarbe::Add(ResStr("unkstringsend.sstroeditcolor", "Farbe Schriftfeld"), editColor);
+        TEEEFarbe::Add(EECaption::FrameColor(), frame);
+        TEEEIntFeld::Add(EECaption::FrameWidth(), frameWidth);
+        TEEELinie::Add();
+        TEEEBeschreibung::Add(
+            120, ResStr("unkstringsend.sstrodescr",
+                        "Sendet den eingegebenen Text unverändert als S-Telegramm an den "
+                        "Ausgangskanal, sobald die Schaltfläche oder die Eingabetaste gedrückt "
+                        "wird."));
+        TEEELinie::Add();
+    });
 }
 
 int TNKStringSend::Send()

@@ -22,7 +22,9 @@
 #include "uSettings.h"
 #include "uShape.h"
 #include "uSheet.h"
+#include "uSheetBckgnd.h"
 #include "uTabBar.h"
+#include "uTabLeiste.h"
 #include "uTermSheet.h"
 #include "uUDPPort.h"
 #include "uURLPort.h"
@@ -82,7 +84,17 @@ TMainForm::~TMainForm()
     TNKPort::OnListChanged = nullptr;
     if (TNKElementData::Host() == this)
         TNKElementData::SetHost(nullptr);
-    // Sheets and their instruments go before the router they are registered with.
+    // Sheets and their instruments go before the router they are registered with; the tab bar
+    // goes with them and must not be reached on the way.
+    if (TSheet::TabBar == FTabLeiste)
+        TSheet::TabBar = nullptr;
+    TSheetBckgnd::OnColorChanged = nullptr;
+    if (FTabLeiste) {
+        FTabLeiste->OnChange = nullptr;
+        FTabLeiste->OnNew = nullptr;
+        FTabLeiste->OnDelete = nullptr;
+        FTabLeiste->OnMove = nullptr;
+    }
     delete FRunSheet;
     FRunSheet = nullptr;
 }
@@ -114,6 +126,17 @@ void TMainForm::StartUp()
     TSheet *first = NewSheet();
     TSheet::SetActive(first);
     first->show();
+    TSheet::FirstSheetFree = true;
+    FTabLeiste = new TTabLeiste(FRunSheet);
+    FTabLeiste->setFont(font());
+    FRunSheet->SetTabBar(FTabLeiste);
+    FTabLeiste->show();
+    TSheet::TabBar = FTabLeiste;
+    FTabLeiste->OnChange = [this] { SheetChange(); };
+    FTabLeiste->OnNew = [this] { NewSheet(); };
+    FTabLeiste->OnDelete = [this](int index) { DeleteSheet(index); };
+    FTabLeiste->OnMove = [this](int from, int to) { MoveSheet(from, to); };
+    TSheetBckgnd::OnColorChanged = [this](TSheetBckgnd *) { UpdateTabColor(); };
     UpdateSheetCounts();
 
     // 8. The start-up pause before the window is first shown.
@@ -312,9 +335,11 @@ void TMainForm::ModeChanged(int index)
         for (TSheet *s : TSheet::Sheets())
             s->SetEditMode(false);
         FRunSheet->SetColor(RunColor);
+        UpdateTabColor();
         TNKElementData::SetHiddenVisible(false);
         TDynaFunctionManager::CompileAll();
         ShowCompileStates();
+        FTabLeiste->EditFlag = false;
         break;
     }
     case 1:
@@ -326,6 +351,8 @@ void TMainForm::ModeChanged(int index)
         for (TSheet *s : TSheet::Sheets())
             s->SetEditMode(true);
         FRunSheet->SetColor(EditColor);
+        UpdateTabColor();
+        FTabLeiste->EditFlag = true;
         break;
     case 2:
         PanelProperties->hide();
@@ -467,11 +494,54 @@ TSheet *TMainForm::NewSheet()
     auto *sheet = new TSheet(FRunSheet);
     sheet->setFont(font());
     sheet->setGeometry(FRunSheet->SheetArea());
-    sheet->Name = ResStr("utableiste.stlblatt", "Blatt") + QStringLiteral(" ") +
-                  QString::number(TSheet::Sheets().size());
     sheet->SetEditMode(FEditMode);
     UpdateSheetCounts();
     return sheet;
+}
+
+void TMainForm::SheetChange()
+{
+    const auto &sheets = TSheet::Sheets();
+    const int index = FTabLeiste->ActiveIndex();
+    if (index < 0 || index >= int(sheets.size()))
+        return;
+    if (PanelProperties->isVisible()) {
+        PanelProperties->hide();
+        LayoutWork();
+    }
+    TSheet *sheet = sheets[size_t(index)];
+    if (TSheet *old = TSheet::Active(); old && old != sheet)
+        old->hide();
+    TSheet::SetActive(sheet);
+    sheet->setGeometry(FRunSheet->SheetArea());
+    sheet->show();
+    UpdateTabColor();
+    UpdateSheetCounts();
+}
+
+void TMainForm::DeleteSheet(int index)
+{
+    const auto &sheets = TSheet::Sheets();
+    if (index < 0 || index >= int(sheets.size()) || sheets.size() < 2)
+        return;
+    TSheet *sheet = sheets[size_t(index)];
+    sheet->ClearElements();
+    delete sheet;
+    UpdateSheetCounts();
+}
+
+void TMainForm::MoveSheet(int from, int to)
+{
+    TSheet::SwapSheets(from, to);
+    UpdateSheetCounts();
+}
+
+void TMainForm::UpdateTabColor()
+{
+    if (!FTabLeiste || !TSheet::Active())
+        return;
+    const TSheetBckgnd *bg = TSheet::Active()->Background();
+    FTabLeiste->SetColor(FEditMode ? bg->EditColor() : bg->RunColor());
 }
 
 TSheet *TMainForm::SheetForNextSection()
@@ -480,24 +550,19 @@ TSheet *TMainForm::SheetForNextSection()
         TSheet::FirstSheetFree = false;
         return TSheet::Active();
     }
-    TSheet *sheet = NewSheet();
-    ActivateSheet(int(TSheet::Sheets().size()) - 1);
-    return sheet;
+    FTabLeiste->AddTab();   // the new sheet comes through the tab bar's new event
+    FTabLeiste->SetActive(FTabLeiste->TabCount() - 1);
+    return TSheet::Active();
 }
 
 void TMainForm::ActivateSheet(int index)
 {
-    const auto &sheets = TSheet::Sheets();
-    if (index < 0 || index >= int(sheets.size()))
+    if (index < 0 || index >= int(TSheet::Sheets().size()))
         return;
-    if (TSheet *old = TSheet::Active())
-        old->hide();
-    TSheet *sheet = sheets[size_t(index)];
-    TSheet::SetActive(sheet);
-    sheet->setGeometry(FRunSheet->SheetArea());
-    sheet->show();
-    FShownSheet.store(index + 1);
-    FRunSheet->update();
+    if (index == FTabLeiste->ActiveIndex())
+        SheetChange();   // the tab is already active; its sheet is shown all the same
+    else
+        FTabLeiste->SetActive(index);
 }
 
 void TMainForm::UpdateSheetCounts()
@@ -511,16 +576,16 @@ void TMainForm::UpdateSheetCounts()
 void TMainForm::ClearSheets()
 {
     while (TSheet::Sheets().size() > 1)
-        delete TSheet::Sheets().back();
+        DeleteSheet(int(TSheet::Sheets().size()) - 1);
     TSheet *first = TSheet::Sheets().front();
     first->ClearElements();
-    first->RunColor = RunColor;
-    first->EditColor = EditColor;
-    first->PicFile.clear();
-    first->PicMode = 1;
-    first->Name = ResStr("utableiste.stlblatt", "Blatt") + QStringLiteral(" 1");
+    FTabLeiste->Reset();
+    TSheet::SetActive(first);
+    first->Background()->Reset();
+    first->setGeometry(FRunSheet->SheetArea());
+    first->show();
     TSheet::FirstSheetFree = true;
-    ActivateSheet(0);
+    UpdateTabColor();
     UpdateSheetCounts();
 }
 
@@ -734,6 +799,8 @@ void TMainForm::SetLanguage(const QString &code)
 {
     // The catalogues switch the texts; until they exist the choice is only kept.
     FLanguage = code;
+    if (FTabLeiste)
+        FTabLeiste->LanguageUpdate();
 }
 
 void TMainForm::ShowAbout()

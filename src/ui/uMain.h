@@ -33,6 +33,7 @@ class TShape;
 class TSheet;
 class TSheetSelect;
 class TTabBar;
+class TTabLeiste;
 class TTerm;
 class TTerminalSheet;
 class TViewMode;
@@ -64,6 +65,7 @@ public:
     // First place at the left edge, on the 10-pixel grid, where an instrument of this size
     // overlaps none of the taken rectangles; the origin when the sheet is full.
     static QPoint FreePlace(const std::vector<QRect> &taken, QSize size, int sheetHeight);
+    // Makes the sheet at the index active through its tab; out-of-range indexes change nothing.
     void ActivateSheet(int index);
     void CompileStateToggled(bool on);
     void ShowAbout();
@@ -114,6 +116,7 @@ public:
     TViewMode *View() const { return FView.get(); }
     TRunSheet *RunSheet() const { return FRunSheet; }
     TTabBar *TabBar() const { return FTabBar; }
+    TTabLeiste *TabLeiste() const { return FTabLeiste; }
     TFormAbout *About() const { return FAbout; }
     TTerm *Term() const { return FTerm.get(); }
     TCons *Cons() const { return FCons.get(); }
@@ -192,8 +195,14 @@ private:
     void LayoutWork();
     void ReflectSettings();
     void ConsoleToSettings();
+    // Sheet operations; the sheet tab bar's events lead to the first four.
     TSheet *NewSheet();
+    void SheetChange();
+    void DeleteSheet(int index);
+    void MoveSheet(int from, int to);
     TSheet *SheetForNextSection();
+    // The active tab takes the active sheet's colour for the mode.
+    void UpdateTabColor();
     void ShowWorkSheet(QWidget *sheet);
     void UpdateSheetCounts();
     void OpenPopupBelow(QMenu *menu, QWidget *button);
@@ -205,6 +214,7 @@ private:
     std::unique_ptr<TSheetSelect> FSheetSelect;
     TRunSheet *FRunSheet = nullptr;
     TTabBar *FTabBar = nullptr;
+    TTabLeiste *FTabLeiste = nullptr;
     TFormAbout *FAbout = nullptr;
     // Terminal and console logic; reader threads reach them through the router view, so they
     // live as long as the window.

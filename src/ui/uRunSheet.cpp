@@ -5,6 +5,7 @@
 #include "uResStrings.h"
 #include "uSendAnim.h"
 #include "uSheet.h"
+#include "uTabLeiste.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -60,28 +61,18 @@ void TRunSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), ToQColor(FColor));
-    // Sheet tab strip: one tab per sheet, the active one in the sheet's current colour.
-    const QRect strip(0, height() - TabStripHeight, width(), TabStripHeight);
-    p.fillRect(strip, ToQColor(0xE4E4E4));
-    p.setPen(ToQColor(0x808080));
-    p.drawLine(strip.left(), strip.top(), strip.right(), strip.top());
-    int left = 24;
-    const QFontMetrics fm(font());
-    for (TSheet *sheet : TSheet::Sheets()) {
-        const int w = fm.horizontalAdvance(sheet->Name) + 24;
-        const QRect tab(left, strip.top(), w, TabStripHeight - 2);
-        const bool active = sheet == TSheet::Active();
-        if (active) {
-            p.fillRect(tab, ToQColor(sheet->CurrentColor()));
-            p.setPen(ToQColor(0x808080));
-            p.drawLine(tab.bottomLeft(), tab.bottomRight());
-            p.drawLine(tab.topLeft(), tab.bottomLeft());
-            p.drawLine(tab.topRight(), tab.bottomRight());
-        }
-        p.setPen(Qt::black);
-        p.drawText(tab, Qt::AlignCenter, sheet->Name);
-        left += w + 2;
-    }
+}
+
+QRect TRunSheet::TabBarArea() const
+{
+    return QRect(0, height() - TabStripHeight, width(), TabBarHeight);
+}
+
+void TRunSheet::SetTabBar(TTabLeiste *bar)
+{
+    FTabBar = bar;
+    if (FTabBar)
+        FTabBar->setGeometry(TabBarArea());
 }
 
 void TRunSheet::resizeEvent(QResizeEvent *event)
@@ -90,4 +81,6 @@ void TRunSheet::resizeEvent(QResizeEvent *event)
     for (TSheet *sheet : TSheet::Sheets())
         if (sheet->parentWidget() == this)
             sheet->setGeometry(SheetArea());
+    if (FTabBar)
+        FTabBar->setGeometry(TabBarArea());
 }

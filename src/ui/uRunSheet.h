@@ -1,6 +1,6 @@
 #pragma once
 // The run sheet: the window in the work area that hosts the instrument sheets and the sheet tab
-// strip, receives the events that reader threads post (send animation, instrument events) and
+// bar at its bottom edge, receives the events that reader threads post (send animation, instrument events) and
 // carries the two context menus of edit mode.
 
 #include <QWidget>
@@ -8,6 +8,7 @@
 class QMenu;
 class QAction;
 class TSheet;
+class TTabLeiste;
 
 class TRunSheet : public QWidget {
     Q_OBJECT
@@ -17,9 +18,14 @@ public:
 
     void SetColor(int bgr);
     int Color() const { return FColor; }
-    // Height of the sheet tab strip at the bottom edge.
+    // Room kept free for the sheet tab bar at the bottom edge; the bar itself is one pixel lower.
     static constexpr int TabStripHeight = 21;
+    static constexpr int TabBarHeight = 20;
     QRect SheetArea() const;
+    QRect TabBarArea() const;
+    // The bar follows the bottom edge on every resize.
+    void SetTabBar(TTabLeiste *bar);
+    TTabLeiste *TabBar() const { return FTabBar; }
 
     QMenu *PopupMenu1 = nullptr;
     QAction *MenuItem_ToFront = nullptr;
@@ -37,4 +43,5 @@ protected:
 
 private:
     int FColor = 0xD2EAEC;
+    TTabLeiste *FTabBar = nullptr;
 };

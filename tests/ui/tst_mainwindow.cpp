@@ -16,7 +16,9 @@
 #include "uSettings.h"
 #include "uShape.h"
 #include "uSheet.h"
+#include "uSheetBckgnd.h"
 #include "uTabBar.h"
+#include "uTabLeiste.h"
 #include "uTerminal.h"
 #include "uViewMode.h"
 
@@ -321,7 +323,7 @@ private slots:
         out->SetSource(QStringLiteral("#6"));
         out->SetEditText(QStringLiteral("12,5"));
         out->SetPosY(120);
-        TSheet::Active()->RunColor = 0x123456;
+        TSheet::Active()->Background()->SetRunColor(0x123456);
         w.CheckBoxCompileState->setChecked(false);
 
         Dialogs->SaveAnswer = file;
@@ -357,10 +359,108 @@ private slots:
         QCOMPARE(disp2->pos(), QPoint(40, 30));
         QVERIFY(disp2->isVisible() && out2->isVisible());
         QCOMPARE(out2->EditField->text(), QStringLiteral("12,5"));
-        QCOMPARE(TSheet::Active()->RunColor, 0x123456);
+        QCOMPARE(TSheet::Active()->Background()->RunColor(), 0x123456);
         // The saved option comes back and shows in the check box.
         QVERIFY(!w.CheckBoxCompileState->isChecked());
         QVERIFY(!w.Files()->Modified());
+    }
+
+    void threeSheetsSavedAndOpenedAgain()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three.nork"));
+        TMainForm &w = MakeForm();
+        TSheet *first = TSheet::Active();
+        const auto addOn = [&](int sheet, const char *name) {
+            w.ActivateSheet(sheet);
+            Add<TNKNumericDisp>("TNKNumericDisp")->SetDenom(QString::fromLatin1(name));
+        };
+        w.TabLeiste()->AddTab();
+        w.TabLeiste()->AddTab();
+        QCOMPARE(int(TSheet::Sheets().size()), 3);
+        addOn(0, "A1");
+        addOn(1, "B1");
+        addOn(1, "B2");
+        addOn(2, "C1");
+        TSheet::Sheets()[1]->SetName(QStringLiteral("Pumpen"));
+        TSheet::Sheets()[2]->Background()->SetRunColor(0x0000FF);
+        TSheet::Sheets()[2]->Background()->SetPicMode(3);
+        TSheet::Sheets()[2]->Background()->SetUserWidth(640);
+        w.ActivateSheet(2);
+        Dialogs->SaveAnswer = file;
+        w.Files()->SaveAs();
+        QVERIFY(QFile::exists(file));
+
+        QTest::mouseClick(w.IconButtonNeu, Qt::LeftButton);
+        QCOMPARE(int(TSheet::Sheets().size()), 1);
+        QCOMPARE(TSheet::Active(), first);
+        QVERIFY(TSheet::FirstSheetFree);
+
+        Dialogs->OpenAnswer = file;
+        w.Files()->Open();
+        QVERIFY(Dialogs->Messages.isEmpty());
+        const auto &sheets = TSheet::Sheets();
+        QCOMPARE(int(sheets.size()), 3);
+        // The first section filled the sheet that was there; the others made new ones.
+        QCOMPARE(sheets[0], first);
+        QVERIFY(!TSheet::FirstSheetFree);
+        const auto names = [](const TSheet *s) {
+            QStringList l;
+            for (const TNKElement *e : s->Elements)
+                l << e->Denom;
+            return l;
+        };
+        QCOMPARE(names(sheets[0]), QStringList{"A1"});
+        QCOMPARE(names(sheets[1]), (QStringList{"B1", "B2"}));
+        QCOMPARE(names(sheets[2]), QStringList{"C1"});
+        QCOMPARE(sheets[0]->Name(), QStringLiteral("Blatt 1"));
+        QCOMPARE(sheets[1]->Name(), QStringLiteral("Pumpen"));
+        QCOMPARE(sheets[2]->Name(), QStringLiteral("Blatt 3"));
+        QCOMPARE(sheets[2]->Background()->RunColor(), 0x0000FF);
+        QCOMPARE(sheets[2]->Background()->PicMode(), 3);
+        QCOMPARE(sheets[2]->Background()->UserWidth(), 640);
+        QCOMPARE(sheets[0]->Background()->RunColor(), 0xE9DCD1);
+        // Opening ends on the first sheet, in edit mode, with a tab per sheet.
+        QCOMPARE(w.TabLeiste()->TabCount(), 3);
+        QCOMPARE(w.TabLeiste()->ActiveIndex(), 0);
+        QCOMPARE(TSheet::Active(), first);
+        QVERIFY(first->isVisible() && !sheets[1]->isVisible() && !sheets[2]->isVisible());
+        QVERIFY(!w.Files()->Modified());
+    }
+
+    void instrumentsLandBetweenSheetSections()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hand.nork"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("NKGENERAL\n"
+                    "NKNUMERICDISP\ndenom \"vor\"\n"   // before any sheet section: first sheet
+                    "NKSHEET\nname \"Eins\"\neditColor $00112233\n"
+                    "NKNUMERICDISP\ndenom \"a\"\n"
+                    "NKSHEET\npicMode fixHeight\nname \"Zwei\"\n"
+                    "NKSHEET\nname \"Drei\"\n"
+                    "NKNUMERICDISP\ndenom \"c\"\n"
+                    "NKNUMERICDISP\ndenom \"d\"\n");
+        }
+        TMainForm &w = MakeForm();
+        Dialogs->OpenAnswer = file;
+        w.Files()->Open();
+        const auto &sheets = TSheet::Sheets();
+        QCOMPARE(int(sheets.size()), 3);
+        QStringList where;
+        for (int i = 0; i < 3; ++i)
+            for (const TNKElement *e : sheets[size_t(i)]->Elements)
+                where << QStringLiteral("%1:%2").arg(i).arg(e->Denom);
+        QCOMPARE(where, (QStringList{"0:vor", "0:a", "2:c", "2:d"}));
+        QCOMPARE(sheets[0]->Name(), QStringLiteral("Eins"));
+        QCOMPARE(sheets[1]->Name(), QStringLiteral("Zwei"));
+        QCOMPARE(sheets[2]->Name(), QStringLiteral("Drei"));
+        QCOMPARE(sheets[0]->Background()->EditColor(), 0x112233);
+        QCOMPARE(sheets[1]->Background()->PicMode(), 2);
+        // Back on the first sheet in edit mode: the tab shows its edit colour.
+        QCOMPARE(w.TabLeiste()->TabColor(), 0x112233);
     }
 
     void openFailureKeepsAnUnnamedProject()
@@ -472,7 +572,7 @@ private slots:
 
         QCOMPARE(int(TSheet::Active()->Elements.size()), loaded ? 1 : 0);
         if (loaded) {
-            QCOMPARE(TSheet::Active()->Name, QStringLiteral("Labor"));
+            QCOMPARE(TSheet::Active()->Name(), QStringLiteral("Labor"));
             QCOMPARE(TFileLoad::FileName,
                      QDir(dir.path()).filePath(QStringLiteral("test.nork")));
             QCOMPARE(TFileLoad::ProjectPath, dir.path() + u'/');
