@@ -50,23 +50,23 @@ void InitInstrumentListings()
 }
 
 namespace EECaption {
-QString Name() { return ResStr("uinstruments.seename", "Name"); }
-QString Show() { return ResStr("uinstruments.seeshow", "zeigen"); }
-QString Unit() { return ResStr("uinstruments.seeunit", "Einheit"); }
-QString Font() { return ResStr("uinstruments.seefont", "Schriftart"); }
-QString BackColor() { return ResStr("uinstruments.seebackcolor", "Hintergrundfarbe"); }
-QString FrameColor() { return ResStr("uinstruments.seeframecolor", "Rahmenfarbe"); }
-QString FrameWidth() { return ResStr("uinstruments.seeframewidth", "Rahmenbreite"); }
+QString Name() { return ResStr("unkcontrols.snkname", "Name"); }
+QString Show() { return ResStr("unkcontrols.snkshow", "zeigen"); }
+QString Unit() { return ResStr("unkcontrols.snkunit", "Einheit"); }
+QString Font() { return ResStr("unkcontrols.snkfont", "Schriftart"); }
+QString BackColor() { return ResStr("unkcontrols.snkbackcol", "Hintergrundfarbe"); }
+QString FrameColor() { return ResStr("unkcontrols.snkframecol", "Rahmenfarbe"); }
+QString FrameWidth() { return ResStr("unkcontrols.snkframewidth", "Rahmenbreite"); }
 } // namespace EECaption
 
 void AddBoundsRows(const TSettingXY &position, const TSettingXY &size)
 {
-    TEEEIntPaar::Add(ResStr("uinstruments.seeposition", "Position"),
-                     ResStr("uinstruments.seeposx", "X ="), ResStr("uinstruments.seeposy", "Y ="),
+    TEEEIntPaar::Add(ResStr("unkcontrols.snkpos", "Position"),
+                     QStringLiteral("X ="), QStringLiteral("Y ="),
                      position.X, position.Y);
-    TEEEIntPaar::Add(ResStr("uinstruments.seesize", "Abmaße"),
-                     ResStr("uinstruments.seewidth", "Breite"),
-                     ResStr("uinstruments.seeheight", "Höhe"), size.X, size.Y);
+    TEEEIntPaar::Add(ResStr("unkcontrols.snksize", "Abmaße"),
+                     ResStr("unkcontrols.snkwidth", "Breite"),
+                     ResStr("unkcontrols.snkheight", "Höhe"), size.X, size.Y);
 }
 
 TNKElement *CreateInstrument(const char *className)

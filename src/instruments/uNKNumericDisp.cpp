@@ -74,7 +74,7 @@ void TNKNumericDisp::DeclareSettings(TSettingsDecl<TNKNumericDisp> &d)
         "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
 
     d.Listing([&] {
-        TEEETitel::Add(ResStr("unknumericdisp.snumititle", "Numerische Digitalanzeige"));
+        TEEETitel::Add(ResStr("unknumericdisp.snumititel", "Numerische Digitalanzeige"));
         TEEELinie::Add();
         TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
         TEEEEingangUAuswahl::Add(source, showSource);
@@ -82,8 +82,8 @@ void TNKNumericDisp::DeclareSettings(TSettingsDecl<TNKNumericDisp> &d)
         TEEELinie::Add();
         AddBoundsRows(position, size);
         TEEELinie::Add();
-        TEEEIntFeld::Add(ResStr("unknumericdisp.snumidecimals", "Nachkommastellen"), decimals);
-        TEEEAuswahlFeld::Add(ResStr("unknumericdisp.snumifixed", "Feste Kommastellen"),
+        TEEEIntFeld::Add(ResStr("unknumericdisp.snumidecimal", "Nachkommastellen"), decimals);
+        TEEEAuswahlFeld::Add(ResStr("unknumericdisp.snumifixeddecim", "Feste Kommastellen"),
                              QString(), fixed);
         TEEELinie::Add();
         TEEEFont::Add(EECaption::Font(), font);

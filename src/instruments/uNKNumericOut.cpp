@@ -78,7 +78,7 @@ void TNKNumericOut::DeclareSettings(TSettingsDecl<TNKNumericOut> &d)
     d.String("edittext", &T::GetEditText, &T::SetEditText);
 
     d.Listing([&] {
-        TEEETitel::Add(ResStr("unknumericout.snumotitle", "Numerische Ausgabe"));
+        TEEETitel::Add(ResStr("unknumericout.snumotitel", "Numerische Ausgabe"));
         TEEELinie::Add();
         TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
         TEEEAusgangUAuswahl::Add(source, showSource);

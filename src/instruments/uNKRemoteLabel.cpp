@@ -64,7 +64,7 @@ void TNKRemoteLabel::DeclareSettings(TSettingsDecl<TNKRemoteLabel> &d)
         "framewidth", [](const T &t) { return t.FrameWidth; }, &T::SetFrameWidth);
 
     d.Listing([&] {
-        TEEETitel::Add(ResStr("unkremotelabel.srlbltitle", "Fernanzeige"));
+        TEEETitel::Add(ResStr("unkremotelabel.srlbltitel", "Fernanzeige"));
         TEEELinie::Add();
         TEEEZeichenfeld::Add(EECaption::Name(), denom);
         TEEEEingang::Add(source);

@@ -75,7 +75,7 @@ void TNKStringSend::DeclareSettings(TSettingsDecl<TNKStringSend> &d)
     d.String("edittext", &T::GetEditText, &T::SetEditText);
 
     d.Listing([&] {
-        TEEETitel::Add(ResStr("unkstringsend.sstrotitle", "Zeichenausgabe"));
+        TEEETitel::Add(ResStr("unkstringsend.sstrotitel", "Zeichenausgabe"));
         TEEELinie::Add();
         TEEEZeichenUAuswahl::Add(EECaption::Name(), EECaption::Show(), denom, showName);
         TEEEAusgangUAuswahl::Add(source, showSource);
@@ -84,7 +84,7 @@ void TNKStringSend::DeclareSettings(TSettingsDecl<TNKStringSend> &d)
         TEEELinie::Add();
         TEEEFont::Add(EECaption::Font(), font);
         TEEEFarbe::Add(EECaption::BackColor(), back);
-        TEEEFarbe::Add(ResStr("unkstringsend.sstroeditcolor", "Farbe Schriftfeld"), editColor);
+        TEEEFarbe::Add(ResStr("unkstringsend.sstrocoltextback", "Farbe Schriftfeld"), editColor);
         TEEEFarbe::Add(EECaption::FrameColor(), frame);
         TEEEIntFeld::Add(EECaption::FrameWidth(), frameWidth);
         TEEELinie::Add();

@@ -14,6 +14,8 @@
 #include "uNKControls.h"
 #include "uNumberText.h"
 #include "uPorts.h"
+#include "uPropertyEditor.h"
+#include "uPropertyForm.h"
 #include "uQtColor.h"
 #include "uResStrings.h"
 #include "uRibbonButton.h"
@@ -80,6 +82,10 @@ TMainForm::~TMainForm()
 {
     if (FRouter)
         FRouter->Disconnect();
+    // The property form outlives the window that hosts it.
+    TPropertyEditor::HidePanel();
+    if (TPropertyForm *form = TPropertyForm::Instance(); form && form->Host() == PanelProperties)
+        form->SetHost(nullptr);
     // Ports outlive the window; their list changes no longer reach it.
     TNKPort::OnListChanged = nullptr;
     if (TNKElementData::Host() == this)
@@ -113,6 +119,15 @@ void TMainForm::StartUp()
     PanelProperties = new QWidget(centralWidget());
     PanelProperties->setObjectName(QStringLiteral("PanelProperties"));
     PanelProperties->hide();
+    // 12. The property form lives as long as the process; a window only hosts it.
+    TPropertyForm *form = TPropertyForm::Instance();
+    if (form)
+        form->SetHost(PanelProperties);
+    else
+        form = new TPropertyForm(PanelProperties);
+    form->SetRibbonBottom([this] {
+        return Menue && Menue->isVisible() ? MenueBar->y() + MenueBar->height() : 0;
+    });
     PanelChannelArea = new QWidget(centralWidget());
     PanelChannelArea->setObjectName(QStringLiteral("PanelChannelArea"));
     PanelChannelArea->hide();
@@ -167,6 +182,10 @@ void TMainForm::StartUp()
     // 18.-19. Class initialisations and the file sections.
     InitFormulaEngine();
     RegisterSectionsOnce();
+    // Listings are built once and re-captioned on later calls (a second window, a language).
+    InitInstrumentListings();
+    InitBackgroundListing();
+    qApp->installEventFilter(this);
     ConsoleToSettings();
     TSettings::Instance().OnChanged = [this] { ReflectSettings(); };
 
@@ -243,11 +262,11 @@ void TMainForm::LayoutWork()
 
     const int top = ribbon ? MenueHeight : 0;
     int right = w;
-    for (QWidget *panel : {PanelProperties, PanelChannelArea}) {
-        if (panel->isVisible()) {
-            right -= SidePanelWidth;
-            panel->setGeometry(right, top, SidePanelWidth, h - top);
-        }
+    // The channel table takes room from the sheets; the property panel floats over them on the
+    // side away from its instrument.
+    if (PanelChannelArea->isVisible()) {
+        right -= SidePanelWidth;
+        PanelChannelArea->setGeometry(right, top, SidePanelWidth, h - top);
     }
     Panel1->setGeometry(0, top, std::max(0, right), h - top);
     for (QWidget *sheet : {static_cast<QWidget *>(FRunSheet), static_cast<QWidget *>(InterfaceSheet),
@@ -255,6 +274,7 @@ void TMainForm::LayoutWork()
                            static_cast<QWidget *>(ConsoleSheet)})
         if (sheet)
             sheet->setGeometry(Panel1->rect());
+    TPropertyEditor::PlacePanel();
 }
 
 void TMainForm::ShowViewBars(int mode)
@@ -271,6 +291,34 @@ void TMainForm::ShowViewBars(int mode)
         FRunSheet->setGeometry(Panel1->rect());
     FullWindowMenu->raise();
     FullScreenMenu->raise();
+    TPropertyEditor::PlacePanel();
+}
+
+bool TMainForm::EditClick(QWidget *widget, QMouseEvent *event)
+{
+    // In edit mode a press on an instrument of the shown sheet opens its settings instead of
+    // operating it; a press on the empty sheet closes them.
+    TSheet *sheet = TSheet::Active();
+    if (!sheet || event->button() != Qt::LeftButton)
+        return false;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *element = dynamic_cast<TNKElement *>(w)) {
+            if (element->Home() != sheet || element->IsSubElement)
+                return false;
+            if (TEEListing *listing = element->GetPropertyListing())
+                TPropertyEditor::ShowListing(listing, element);
+            // Qt hands out the focus before filters see the press; an edit field of the
+            // instrument must not keep it in edit mode.
+            if (QWidget *focus = QApplication::focusWidget(); focus && element->isAncestorOf(focus))
+                focus->clearFocus();
+            return true;
+        }
+        if (w == sheet) {
+            TPropertyEditor::HidePanel();
+            return false;
+        }
+    }
+    return false;
 }
 
 void TMainForm::OpenPopupBelow(QMenu *menu, QWidget *button)
@@ -282,6 +330,9 @@ void TMainForm::OpenPopupBelow(QMenu *menu, QWidget *button)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (FEditMode && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        EditClick(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event)))
+        return true;
     for (TShape *swatch : {ConsFontColor, ConsBackColor}) {
         if (watched != swatch)
             continue;
@@ -328,7 +379,7 @@ void TMainForm::ModeChanged(int index)
     InterfaceSheet->SyncBoxes();
     switch (index) {
     case 0: {
-        PanelProperties->hide();
+        TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(FRunSheet);
         FEditMode = false;
@@ -355,7 +406,7 @@ void TMainForm::ModeChanged(int index)
         FTabLeiste->EditFlag = true;
         break;
     case 2:
-        PanelProperties->hide();
+        TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(ConsoleSheet);
         FEditMode = false;
@@ -364,7 +415,7 @@ void TMainForm::ModeChanged(int index)
         TDynaFunctionManager::CompileAll();
         break;
     case 3:
-        PanelProperties->hide();
+        TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(TerminalSheet);
         FEditMode = false;
@@ -373,7 +424,7 @@ void TMainForm::ModeChanged(int index)
         FTerm->FillPortChoice();
         break;
     case 4:
-        PanelProperties->hide();
+        TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         InterfaceSheet->RefreshBoxes();
         ShowWorkSheet(InterfaceSheet);
@@ -505,10 +556,7 @@ void TMainForm::SheetChange()
     const int index = FTabLeiste->ActiveIndex();
     if (index < 0 || index >= int(sheets.size()))
         return;
-    if (PanelProperties->isVisible()) {
-        PanelProperties->hide();
-        LayoutWork();
-    }
+    TPropertyEditor::HidePanel();
     TSheet *sheet = sheets[size_t(index)];
     if (TSheet *old = TSheet::Active(); old && old != sheet)
         old->hide();

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMouseEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -206,6 +207,7 @@ private:
     void ShowWorkSheet(QWidget *sheet);
     void UpdateSheetCounts();
     void OpenPopupBelow(QMenu *menu, QWidget *button);
+    bool EditClick(QWidget *widget, QMouseEvent *event);
 
     QStringList FArgs;
     std::unique_ptr<TTerminal> FRouter;

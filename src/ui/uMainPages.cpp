@@ -11,6 +11,9 @@
 #include "uTabBar.h"
 #include "uSettings.h"
 #include "uPorts.h"
+#include "uPropertyEditor.h"
+#include "uPropertyForm.h"
+#include "uSheet.h"
 #include "uFileHandling.h"
 #include "uConsoleSheet.h"
 #include "uInterfaceSheet.h"
@@ -355,7 +358,12 @@ void TMainForm::BuildPageEdit()
                                     ResStr("ulangstrings.sbuttonhintergrund", "Hintergrund"),
                                     "hintergrund");
     ButtonKanalliste->setEnabled(false);
-    ButtonHintergrund->setEnabled(false);
+    connect(ButtonHintergrund, &TRibbonButton::clicked, this, [this] {
+        PanelChannelArea->hide();
+        TPropertyEditor::HidePanel();
+        if (TSheet *sheet = TSheet::Active())
+            TPropertyEditor::ShowListing(BackgroundListing(), sheet);
+    });
     page->EndGroup(130, ResStr("tmainform.label9.caption", "Hilfsmittel"));
     MenueBar->addWidget(page);
 }

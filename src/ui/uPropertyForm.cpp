@@ -16,10 +16,19 @@ namespace {
 TPropertyForm *gForm = nullptr;
 }
 
-TPropertyForm::TPropertyForm(QWidget *host) : QWidget(host), FHost(host)
+TPropertyForm::TPropertyForm(QWidget *host) : QWidget(host)
 {
     setObjectName(QStringLiteral("PropertyForm"));
     gForm = this;
+    SetHost(host);
+}
+
+void TPropertyForm::SetHost(QWidget *host)
+{
+    if (FHost)
+        FHost->removeEventFilter(this);
+    FHost = host;
+    setParent(host);
     // A size below the sheets' text, so that captions such as "zeigen" fit their boxes.
     QFont small = font();
     small.setPointSize(9);
@@ -29,6 +38,7 @@ TPropertyForm::TPropertyForm(QWidget *host) : QWidget(host), FHost(host)
         host->resize(TPropertyEditor::PanelWidth, host->height());
         setGeometry(host->rect());
         host->hide();
+        show();
     } else {
         setWindowFlag(Qt::FramelessWindowHint);
         resize(TPropertyEditor::PanelWidth, 600);
@@ -118,29 +128,29 @@ void InitBackgroundListing()
 {
     using B = TSheetBckgnd;
     TPropertyEditor::BeginListing(gBackgroundListing);
-    TEEETitel::Add(ResStr("usheetbckgnd.sbgtitle", "Blatthintergrund"));
+    TEEETitel::Add(ResStr("usheetbckgnd.ssbktitel", "Blatthintergrund"));
     TEEELinie::Add();
-    TEEEFarbe::Add(ResStr("usheetbckgnd.sbgrun", "Ausführen"),
+    TEEEFarbe::Add(ResStr("usheetbckgnd.ssbkausf", "Ausführen"),
                    OfBackground<int>([](const B &b) { return b.RunColor(); },
                                      [](B &b, int c) { b.SetRunColor(c); }));
-    TEEEFarbe::Add(ResStr("usheetbckgnd.sbgedit", "Bearbeiten"),
+    TEEEFarbe::Add(ResStr("usheetbckgnd.ssbkbearb", "Bearbeiten"),
                    OfBackground<int>([](const B &b) { return b.EditColor(); },
                                      [](B &b, int c) { b.SetEditColor(c); }));
     TEEELinie::Add();
     // Mode and picture decide which sizes are the user's and which follow from the picture.
-    TEEEAuswahlbox::Add(ResStr("usheetbckgnd.sbgpicmode", "Bildmodus"),
-                        {ResStr("usheetbckgnd.sbgstretch", "Strecken"),
-                         ResStr("usheetbckgnd.sbgfixwidth", "Feste Breite"),
-                         ResStr("usheetbckgnd.sbgfixheight", "Feste Höhe"),
-                         ResStr("usheetbckgnd.sbgoriginal", "Originalgröße")},
+    TEEEAuswahlbox::Add(ResStr("usheetbckgnd.ssbkmodus", "Bildmodus"),
+                        {ResStr("usheetbckgnd.ssbkmstretch", "Strecken"),
+                         ResStr("usheetbckgnd.ssbkmfixwidth", "Feste Breite"),
+                         ResStr("usheetbckgnd.ssbkmfixheight", "Feste Höhe"),
+                         ResStr("usheetbckgnd.ssbkmorig", "Originalgröße")},
                         OfBackground<int>([](const B &b) { return b.PicMode(); },
                                           [](B &b, int m) {
                                               b.SetPicMode(m);
                                               TPropertyEditor::RefreshValues();
                                           }));
     TEEEIntPaar *size = TEEEIntPaar::Add(
-        ResStr("uinstruments.seesize", "Abmaße"), ResStr("uinstruments.seewidth", "Breite"),
-        ResStr("uinstruments.seeheight", "Höhe"),
+        ResStr("unkcontrols.snksize", "Abmaße"), ResStr("unkcontrols.snkwidth", "Breite"),
+        ResStr("unkcontrols.snkheight", "Höhe"),
         OfBackground<int>([](const B &b) { return b.ShownWidth(); },
                           [](B &b, int w) {
                               b.SetUserWidth(w);
@@ -158,7 +168,7 @@ void InitBackgroundListing()
         pair->Edit1->setEnabled(b && b->WidthEditable());
         pair->Edit2->setEnabled(b && b->HeightEditable());
     };
-    TEEEBildDatei::Add(ResStr("usheetbckgnd.sbgpicfile", "Bilddatei"),
+    TEEEBildDatei::Add(ResStr("usheetbckgnd.ssbkpicfile", "Bilddatei"),
                        OfBackground<QString>([](const B &b) { return b.PicFile(); },
                                              [](B &b, const QString &f) {
                                                  b.SetPicFile(f);
@@ -166,7 +176,7 @@ void InitBackgroundListing()
                                              }));
     TEEELinie::Add();
     TEEEBeschreibung::Add(
-        80, ResStr("usheetbckgnd.sbgdescr",
+        80, ResStr("usheetbckgnd.ssbkdescr",
                    "Hintergrundfarben und Hintergrundbild.\nDie Einstellungen beziehen sich nur "
                    "auf das aktuelle Blatt. Weitere Blätter werden getrennt eingestellt."));
     TEEELinie::Add();

@@ -15,6 +15,9 @@ public:
     ~TPropertyForm() override;
 
     static TPropertyForm *Instance();
+    // Moves the form into another host (a new main window's panel) or, with nullptr, out of it:
+    // the listings live as long as the process, longer than any one window.
+    void SetHost(QWidget *host);
     QWidget *Host() const { return FHost; }
     // The panel that is shown and hidden: the host, or the form itself without one.
     QWidget *PanelWidget();
@@ -36,7 +39,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QWidget *FHost;
+    QWidget *FHost = nullptr;
     std::function<int()> FRibbonBottom;
 };
 

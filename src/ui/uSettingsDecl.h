@@ -11,7 +11,7 @@
 //       const auto color = d.Color("curve1Color", getCurve, setCurve).Tag(1);
 //       d.Listing([&] {
 //           TEEETitel::Add(ResStr("unkthing.stitle", "Ding"));
-//           TEEEZeichenfeld::Add(ResStr("uinstruments.seename", "Name"), denom);
+//           TEEEZeichenfeld::Add(ResStr("unkcontrols.snkname", "Name"), denom);
 //           TEEEIntPaar::Add(..., size.X, size.Y);
 //       });
 //   }

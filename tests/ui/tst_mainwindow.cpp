@@ -13,6 +13,7 @@
 #include "uNKRemoteLabel.h"
 #include "uNumberText.h"
 #include "uPorts.h"
+#include "uPropertyEditor.h"
 #include "uSettings.h"
 #include "uShape.h"
 #include "uSheet.h"
@@ -234,6 +235,27 @@ private slots:
         QTest::keyClick(w.EditSimulateRecv, Qt::Key_Return);
         QCOMPARE(w.Router()->Channel(5).Value, 1.0);
         QCOMPARE(disp->ValueLabel->text(), Num("13,3"));
+    }
+
+    void editClickOpensTheSettingsOfAnInstrument()
+    {
+        TMainForm &w = MakeForm();
+        auto *disp = Add<TNKNumericDisp>("TNKNumericDisp");
+        auto *out = Add<TNKNumericOut>("TNKNumericOut");
+        QVERIFY(!w.PanelProperties->isVisible());
+        // A press on an inner control counts as a press on its instrument and is not passed on.
+        QTest::mouseClick(out->EditField, Qt::LeftButton);
+        QVERIFY(w.PanelProperties->isVisible());
+        QCOMPARE(TPropertyEditor::Target(), static_cast<TFLObject *>(out));
+        QVERIFY(!out->EditField->hasFocus());
+        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
+        QCOMPARE(TPropertyEditor::Target(), static_cast<TFLObject *>(disp));
+        // The empty sheet closes the panel; run mode never opens it.
+        QTest::mouseClick(TSheet::Active()->ElementParent(), Qt::LeftButton, {}, QPoint(700, 400));
+        QVERIFY(!w.PanelProperties->isVisible());
+        w.SelectModeTab(0);
+        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
+        QVERIFY(!w.PanelProperties->isVisible());
     }
 
     void manualSendNeedsConnection()

@@ -60,12 +60,12 @@ public:
     QString translate(const char *, const char *key, const char *, int) const override
     {
         static const std::map<QByteArray, QString> texts = {
-            {"uinstruments.seename", QStringLiteral("Name")},
-            {"uinstruments.seeshow", QStringLiteral("show")},
-            {"uinstruments.seeposition", QStringLiteral("Location")},
+            {"unkcontrols.snkname", QStringLiteral("Name")},
+            {"unkcontrols.snkshow", QStringLiteral("show")},
+            {"unkcontrols.snkpos", QStringLiteral("Location")},
             {"upropertyeditor.seeinput", QStringLiteral("Input")},
             {"upropertyeditor.seeback", QStringLiteral("Back")},
-            {"unknumericdisp.snumititle", QStringLiteral("Numeric display")},
+            {"unknumericdisp.snumititel", QStringLiteral("Numeric display")},
         };
         auto it = texts.find(QByteArray(key));
         return it == texts.end() ? QString() : it->second;

@@ -8,6 +8,7 @@
 #include "uRibbonButton.h"
 #include "uRunSheet.h"
 #include "uSettings.h"
+#include "uPropertyEditor.h"
 #include "uSheet.h"
 #include "uSheetBckgnd.h"
 #include "uTabLeiste.h"
@@ -348,8 +349,11 @@ private slots:
         QVERIFY(Bar()->isVisible());
         QVERIFY(Bar()->EditFlag);
         QCOMPARE(Bar()->TabColor(), TSheet::Active()->Background()->EditColor());
-        // The background button waits for the property editor.
-        QVERIFY(!w.ButtonHintergrund->isEnabled());
+        // The background button shows the active sheet's background settings.
+        QVERIFY(w.ButtonHintergrund->isEnabled());
+        QTest::mouseClick(w.ButtonHintergrund, Qt::LeftButton);
+        QVERIFY(w.PanelProperties->isVisible());
+        QCOMPARE(TPropertyEditor::Target(), static_cast<TFLObject *>(TSheet::Active()));
     }
 
     void newSheetStaysHiddenUntilClicked()
