@@ -4,6 +4,7 @@
 #include "UCalculate.h"
 #include "uAbout.h"
 #include "uCmdArgs.h"
+#include "uCopyPaste.h"
 #include "uComPort.h"
 #include "uConsoleSheet.h"
 #include "uDialogs.h"
@@ -203,6 +204,21 @@ void TMainForm::StartUp()
 
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] { FFiles->Save(); });
+    // Until the edit panel selects instruments, the one whose settings are shown is the one that
+    // Ctrl+C copies; Ctrl+V duplicates the copied instrument onto the shown sheet.
+    auto *copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    connect(copy, &QShortcut::activated, this, [this] {
+        if (auto *e = dynamic_cast<TNKElement *>(TPropertyEditor::Target()); FEditMode && e)
+            TCopyPaste::Copy(*e);
+    });
+    auto *paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_V), this);
+    connect(paste, &QShortcut::activated, this, [this] {
+        if (!FEditMode || !TSheet::Active())
+            return;
+        TNKElement::SetCurrentHome(TSheet::Active());
+        if (TNKElement *copy = TCopyPaste::PasteCommand())
+            copy->raise();
+    });
     auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     connect(open, &QShortcut::activated, this, [this] { FFiles->Open(); });
 

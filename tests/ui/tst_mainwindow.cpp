@@ -258,6 +258,35 @@ private slots:
         QVERIFY(!w.PanelProperties->isVisible());
     }
 
+    void copyAndPasteTheClickedInstrument()
+    {
+        TMainForm &w = MakeForm();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *disp = Add<TNKNumericDisp>("TNKNumericDisp");
+        disp->SetDenom(QStringLiteral("Temp"));
+        disp->SetPosY(200);
+        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
+        QTest::keyClick(&w, Qt::Key_C, Qt::ControlModifier);
+        disp->SetDecimals(4);
+        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+        const auto &els = TSheet::Active()->Elements;
+        QCOMPARE(int(els.size()), 3);
+        for (int i : {1, 2}) {
+            auto *copy = dynamic_cast<TNKNumericDisp *>(els[size_t(i)]);
+            QVERIFY(copy);
+            QCOMPARE(copy->Denom, QStringLiteral("Temp"));
+            QCOMPARE(copy->GetDecimals(), 4);
+            QCOMPARE(copy->pos(), QPoint(0, 0));
+            QVERIFY(copy->isVisible());
+        }
+        // Not in run mode.
+        w.SelectModeTab(0);
+        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(int(TSheet::Active()->Elements.size()), 3);
+    }
+
     void manualSendNeedsConnection()
     {
         TMainForm &w = MakeForm();
