@@ -8,6 +8,7 @@
 #include "uComPort.h"
 #include "uConsoleSheet.h"
 #include "uDialogs.h"
+#include "uEditMode.h"
 #include "uFileHandling.h"
 #include "uInterfaceSheet.h"
 #include "uInstruments.h"
@@ -96,6 +97,9 @@ TMainForm::~TMainForm()
     if (TSheet::TabBar == FTabLeiste)
         TSheet::TabBar = nullptr;
     TSheetBckgnd::OnColorChanged = nullptr;
+    TEditor::ClearSelection();
+    TEditor::OnSelectionChanged = nullptr;
+    TEditor::HideChannelTable = nullptr;
     if (FTabLeiste) {
         FTabLeiste->OnChange = nullptr;
         FTabLeiste->OnNew = nullptr;
@@ -137,6 +141,8 @@ void TMainForm::StartUp()
     FRunSheet = new TRunSheet(Panel1);
     FRunSheet->setFont(font());
     FRunSheet->show();
+    TEditor::SetRunSheet(FRunSheet);
+    TEditor::HideChannelTable = [this] { PanelChannelArea->hide(); };
     TNKElementData::SetHost(this);
     TSheet::SheetForNextSection = [this] { return SheetForNextSection(); };
     TSheet *first = NewSheet();
@@ -204,21 +210,6 @@ void TMainForm::StartUp()
 
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] { FFiles->Save(); });
-    // Until the edit panel selects instruments, the one whose settings are shown is the one that
-    // Ctrl+C copies; Ctrl+V duplicates the copied instrument onto the shown sheet.
-    auto *copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
-    connect(copy, &QShortcut::activated, this, [this] {
-        if (auto *e = dynamic_cast<TNKElement *>(TPropertyEditor::Target()); FEditMode && e)
-            TCopyPaste::Copy(*e);
-    });
-    auto *paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_V), this);
-    connect(paste, &QShortcut::activated, this, [this] {
-        if (!FEditMode || !TSheet::Active())
-            return;
-        TNKElement::SetCurrentHome(TSheet::Active());
-        if (TNKElement *copy = TCopyPaste::PasteCommand())
-            copy->raise();
-    });
     auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     connect(open, &QShortcut::activated, this, [this] { FFiles->Open(); });
 
@@ -310,33 +301,6 @@ void TMainForm::ShowViewBars(int mode)
     TPropertyEditor::PlacePanel();
 }
 
-bool TMainForm::EditClick(QWidget *widget, QMouseEvent *event)
-{
-    // In edit mode a press on an instrument of the shown sheet opens its settings instead of
-    // operating it; a press on the empty sheet closes them.
-    TSheet *sheet = TSheet::Active();
-    if (!sheet || event->button() != Qt::LeftButton)
-        return false;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *element = dynamic_cast<TNKElement *>(w)) {
-            if (element->Home() != sheet || element->IsSubElement)
-                return false;
-            if (TEEListing *listing = element->GetPropertyListing())
-                TPropertyEditor::ShowListing(listing, element);
-            // Qt hands out the focus before filters see the press; an edit field of the
-            // instrument must not keep it in edit mode.
-            if (QWidget *focus = QApplication::focusWidget(); focus && element->isAncestorOf(focus))
-                focus->clearFocus();
-            return true;
-        }
-        if (w == sheet) {
-            TPropertyEditor::HidePanel();
-            return false;
-        }
-    }
-    return false;
-}
-
 void TMainForm::OpenPopupBelow(QMenu *menu, QWidget *button)
 {
     const QPoint at = button->parentWidget()->mapToGlobal(
@@ -346,9 +310,19 @@ void TMainForm::OpenPopupBelow(QMenu *menu, QWidget *button)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (FEditMode && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
-        EditClick(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event)))
-        return true;
+    // Edit mode sees every key of the run sheet first, before shortcuts and the focused control.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        watched->isWidgetType() && FRunSheet &&
+        (watched == FRunSheet || FRunSheet->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (TEditor::WantsKey(key->key(), key->modifiers())) {
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();   // no shortcut: the key comes as a key press
+            else
+                TEditor::KeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
     for (TShape *swatch : {ConsFontColor, ConsBackColor}) {
         if (watched != swatch)
             continue;
@@ -398,9 +372,7 @@ void TMainForm::ModeChanged(int index)
         TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(FRunSheet);
-        FEditMode = false;
-        for (TSheet *s : TSheet::Sheets())
-            s->SetEditMode(false);
+        SetEditMode(false);
         FRunSheet->SetColor(RunColor);
         UpdateTabColor();
         TNKElementData::SetHiddenVisible(false);
@@ -414,9 +386,7 @@ void TMainForm::ModeChanged(int index)
         HideCompileStates();
         ShowWorkSheet(FRunSheet);
         TNKElementData::SetHiddenVisible(true);
-        FEditMode = true;
-        for (TSheet *s : TSheet::Sheets())
-            s->SetEditMode(true);
+        SetEditMode(true);
         FRunSheet->SetColor(EditColor);
         UpdateTabColor();
         FTabLeiste->EditFlag = true;
@@ -425,7 +395,7 @@ void TMainForm::ModeChanged(int index)
         TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(ConsoleSheet);
-        FEditMode = false;
+        SetEditMode(false);
         ConsoleSheet->Memo->verticalScrollBar()->setValue(
             ConsoleSheet->Memo->verticalScrollBar()->maximum());
         TDynaFunctionManager::CompileAll();
@@ -434,7 +404,7 @@ void TMainForm::ModeChanged(int index)
         TPropertyEditor::HidePanel();
         PanelChannelArea->hide();
         ShowWorkSheet(TerminalSheet);
-        FEditMode = false;
+        SetEditMode(false);
         QApplication::processEvents();
         TDynaFunctionManager::CompileAll();
         FTerm->FillPortChoice();
@@ -444,7 +414,7 @@ void TMainForm::ModeChanged(int index)
         PanelChannelArea->hide();
         InterfaceSheet->RefreshBoxes();
         ShowWorkSheet(InterfaceSheet);
-        FEditMode = false;
+        SetEditMode(false);
         LayoutWork();
         InterfaceSheet->UpdateAdresses();
         break;
@@ -453,6 +423,12 @@ void TMainForm::ModeChanged(int index)
     }
     LayoutWork();
     FRunSheet->update();
+}
+
+void TMainForm::SetEditMode(bool on)
+{
+    FEditMode = on;
+    TEditor::SetEditMode(on);
 }
 
 void TMainForm::ShowCompileStates()
@@ -561,7 +537,7 @@ TSheet *TMainForm::NewSheet()
     auto *sheet = new TSheet(FRunSheet);
     sheet->setFont(font());
     sheet->setGeometry(FRunSheet->SheetArea());
-    sheet->SetEditMode(FEditMode);
+    sheet->SetEditMode(TEditor::EditMode());
     UpdateSheetCounts();
     return sheet;
 }
@@ -573,6 +549,7 @@ void TMainForm::SheetChange()
     if (index < 0 || index >= int(sheets.size()))
         return;
     TPropertyEditor::HidePanel();
+    TEditor::ClearSelection();
     TSheet *sheet = sheets[size_t(index)];
     if (TSheet *old = TSheet::Active(); old && old != sheet)
         old->hide();
@@ -639,6 +616,7 @@ void TMainForm::UpdateSheetCounts()
 
 void TMainForm::ClearSheets()
 {
+    TEditor::ClearSelection();
     while (TSheet::Sheets().size() > 1)
         DeleteSheet(int(TSheet::Sheets().size()) - 1);
     TSheet *first = TSheet::Sheets().front();

@@ -207,7 +207,7 @@ private:
     void ShowWorkSheet(QWidget *sheet);
     void UpdateSheetCounts();
     void OpenPopupBelow(QMenu *menu, QWidget *button);
-    bool EditClick(QWidget *widget, QMouseEvent *event);
+    void SetEditMode(bool on);
 
     QStringList FArgs;
     std::unique_ptr<TTerminal> FRouter;

@@ -2,6 +2,8 @@
 
 #include "uMain.h"
 
+#include "uEditMode.h"
+
 #include "IconButton.h"
 #include "uInstruments.h"
 #include "uQtColor.h"
@@ -347,7 +349,11 @@ void TMainForm::BuildPageEdit()
     x = page->BeginGroup();
     ButtonDelete = LargeButton(page, x, 80, ResStr("ulangstrings.sbuttondelete", "Entfernen"),
                                "entfernen");
-    ButtonDelete->setEnabled(false);   // selection comes with the sheet editor
+    ButtonDelete->setEnabled(false);   // until something is selected
+    connect(ButtonDelete, &TRibbonButton::clicked, this, [] { TEditor::DeleteSelection(); });
+    TEditor::OnSelectionChanged = [this] {
+        ButtonDelete->setEnabled(!TEditor::Selection().empty());
+    };
     page->EndGroup(80, ResStr("tmainform.label8.caption", "Bearbeiten"));
 
     x = page->BeginGroup();

@@ -1,8 +1,10 @@
 #include "uPropertyEditor.h"
 
 #include "uDialogs.h"
+#include "uEditMode.h"
 #include "uFileLoader.h"
 #include "uFramePanel.h"
+#include "uNKControls.h"
 #include "uPropertyForm.h"
 #include "uPropertyRows.h"
 #include "uQtColor.h"
@@ -433,6 +435,10 @@ void TEEEintrag::StoreValue(QObject *sender)
         return;
     PublishTag();
     Store(*target, sender);
+    // The instrument's picture in edit mode shows the change.
+    if (auto *element = dynamic_cast<TNKElement *>(target))
+        if (auto *pic = qobject_cast<TEditComp *>(element->EditComp))
+            pic->Refresh();
 }
 
 void TEEEintrag::CommitPending()

@@ -1,5 +1,6 @@
 #include "uSheet.h"
 
+#include "uEditMode.h"
 #include "uFileLoader.h"
 #include "uSheetBckgnd.h"
 #include "uTabLeiste.h"
@@ -47,6 +48,7 @@ TSheet::TSheet(QWidget *runSheet) : QScrollArea(runSheet)
     FCanvas = canvas;
     FCanvas->setObjectName(QStringLiteral("SheetCanvas"));
     setWidget(FCanvas);
+    FEditPanel = new TEditPanel(this);
     FCanvas->installEventFilter(this);
     viewport()->installEventFilter(this);
     SheetList().push_back(this);
@@ -68,7 +70,17 @@ TSheet::~TSheet()
         child->removeEventFilter(this);
 }
 
-void TSheet::AddElement(TNKElement *element) { Elements.push_back(element); }
+void TSheet::AddElement(TNKElement *element)
+{
+    Elements.push_back(element);
+    element->EditComp = new TEditComp(FEditPanel, element);
+}
+
+void TSheet::ElementBoundsChanged(TNKElement *element)
+{
+    if (auto *pic = qobject_cast<TEditComp *>(element->EditComp))
+        pic->Refresh();
+}
 
 void TSheet::RemoveElement(TNKElement *element)
 {
@@ -90,10 +102,20 @@ void TSheet::ClearElements()
 void TSheet::SetEditMode(bool edit)
 {
     FEditMode = edit;
+    FEditPanel->setGeometry(FCanvas->rect());
+    FEditPanel->setVisible(edit);
+    if (edit) {
+        FEditPanel->raise();
+        FEditPanel->RefreshPictures();
+    }
     FCanvas->update();
 }
 
-void TSheet::BackgroundChanged() { FCanvas->update(); }
+void TSheet::BackgroundChanged()
+{
+    FCanvas->update();
+    FEditPanel->update();
+}
 
 QString TSheet::Name() const
 {
@@ -121,7 +143,8 @@ void TSheet::UpdateExtent()
 {
     std::vector<QRect> rects;
     for (QObject *o : FCanvas->children())
-        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isHidden() && !w->isWindow())
+        if (auto *w = qobject_cast<QWidget *>(o);
+            w && w != FEditPanel && !w->isHidden() && !w->isWindow())
             rects.push_back(w->geometry());
     const QSize s = Extent(viewport()->size(), rects);
     if (s != FCanvas->size())
@@ -137,6 +160,8 @@ bool TSheet::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::ChildRemoved) {
             static_cast<QChildEvent *>(event)->child()->removeEventFilter(this);
             UpdateExtent();
+        } else if (event->type() == QEvent::Resize) {
+            FEditPanel->setGeometry(FCanvas->rect());
         }
     } else if (watched == viewport()) {
         if (event->type() == QEvent::Resize)
@@ -145,6 +170,11 @@ bool TSheet::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+            // An instrument's picture follows it wherever it is moved or sized from.
+            if (auto *e = dynamic_cast<TNKElement *>(watched))
+                ElementBoundsChanged(e);
+            UpdateExtent();
+            break;
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
             UpdateExtent();

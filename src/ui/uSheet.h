@@ -14,6 +14,7 @@
 #include <vector>
 
 class TSheetBckgnd;
+class TEditPanel;
 class TTabLeiste;
 
 class TSheet : public QScrollArea, public TElementHome, public TFLObject {
@@ -26,6 +27,7 @@ public:
     QWidget *ElementParent() override { return FCanvas; }
     void AddElement(TNKElement *element) override;
     void RemoveElement(TNKElement *element) override;
+    void ElementBoundsChanged(TNKElement *element) override;
 
     // Frees every instrument of the sheet, last first; sub-elements go with their owner.
     void ClearElements();
@@ -33,6 +35,8 @@ public:
     bool EditMode() const { return FEditMode; }
     TSheetBckgnd *Background() const { return FBackground.get(); }
     QWidget *Canvas() const { return FCanvas; }
+    // Covers the sheet in edit mode and carries the instruments' pictures.
+    TEditPanel *EditPanel() const { return FEditPanel; }
     void BackgroundChanged();
 
     // Caption of this sheet's tab; "-" when the sheet has no tab.
@@ -68,6 +72,7 @@ private:
     void UpdateExtent();
 
     QWidget *FCanvas = nullptr;
+    TEditPanel *FEditPanel = nullptr;
     std::unique_ptr<TSheetBckgnd> FBackground;
     bool FEditMode = false;
 };

@@ -2,6 +2,7 @@
 // state, projects on disk, the question before unsaved edits are lost, command line and views.
 
 #include "IconButton.h"
+#include "scripteddialogs.h"
 #include "uDialogs.h"
 #include "uRibbonButton.h"
 #include "uFileHandling.h"
@@ -35,35 +36,6 @@
 #include <memory>
 
 namespace {
-// Answers every dialog from the test's script and records what was asked.
-class TScriptedDialogs : public TDialogs {
-public:
-    TScriptedDialogs() { TDialogs::SetInstance(this); }
-    ~TScriptedDialogs() override { TDialogs::SetInstance(nullptr); }
-
-    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        ++OpenAsked;
-        return OpenAnswer;
-    }
-    QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        ++SaveAsked;
-        return SaveAnswer;
-    }
-    void Message(QWidget *, const QString &text) override { Messages << text; }
-    TSaveAnswer AskSave(QWidget *, const QString &) override
-    {
-        ++AskSaveCount;
-        return SaveQuestionAnswer;
-    }
-
-    QString OpenAnswer, SaveAnswer;
-    TSaveAnswer SaveQuestionAnswer = TSaveAnswer::Cancel;
-    QStringList Messages;
-    int OpenAsked = 0, SaveAsked = 0, AskSaveCount = 0;
-};
-
 // A port without a device; it is freed by the port list when a project is replaced.
 class TLoopPort : public TNKPort {
 public:
@@ -235,56 +207,6 @@ private slots:
         QTest::keyClick(w.EditSimulateRecv, Qt::Key_Return);
         QCOMPARE(w.Router()->Channel(5).Value, 1.0);
         QCOMPARE(disp->ValueLabel->text(), Num("13,3"));
-    }
-
-    void editClickOpensTheSettingsOfAnInstrument()
-    {
-        TMainForm &w = MakeForm();
-        auto *disp = Add<TNKNumericDisp>("TNKNumericDisp");
-        auto *out = Add<TNKNumericOut>("TNKNumericOut");
-        QVERIFY(!w.PanelProperties->isVisible());
-        // A press on an inner control counts as a press on its instrument and is not passed on.
-        QTest::mouseClick(out->EditField, Qt::LeftButton);
-        QVERIFY(w.PanelProperties->isVisible());
-        QCOMPARE(TPropertyEditor::Target(), static_cast<TFLObject *>(out));
-        QVERIFY(!out->EditField->hasFocus());
-        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
-        QCOMPARE(TPropertyEditor::Target(), static_cast<TFLObject *>(disp));
-        // The empty sheet closes the panel; run mode never opens it.
-        QTest::mouseClick(TSheet::Active()->ElementParent(), Qt::LeftButton, {}, QPoint(700, 400));
-        QVERIFY(!w.PanelProperties->isVisible());
-        w.SelectModeTab(0);
-        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
-        QVERIFY(!w.PanelProperties->isVisible());
-    }
-
-    void copyAndPasteTheClickedInstrument()
-    {
-        TMainForm &w = MakeForm();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *disp = Add<TNKNumericDisp>("TNKNumericDisp");
-        disp->SetDenom(QStringLiteral("Temp"));
-        disp->SetPosY(200);
-        QTest::mouseClick(disp->ValueLabel, Qt::LeftButton);
-        QTest::keyClick(&w, Qt::Key_C, Qt::ControlModifier);
-        disp->SetDecimals(4);
-        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
-        const auto &els = TSheet::Active()->Elements;
-        QCOMPARE(int(els.size()), 3);
-        for (int i : {1, 2}) {
-            auto *copy = dynamic_cast<TNKNumericDisp *>(els[size_t(i)]);
-            QVERIFY(copy);
-            QCOMPARE(copy->Denom, QStringLiteral("Temp"));
-            QCOMPARE(copy->GetDecimals(), 4);
-            QCOMPARE(copy->pos(), QPoint(0, 0));
-            QVERIFY(copy->isVisible());
-        }
-        // Not in run mode.
-        w.SelectModeTab(0);
-        QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(int(TSheet::Active()->Elements.size()), 3);
     }
 
     void manualSendNeedsConnection()
