@@ -1,8 +1,10 @@
 // Edit mode in the main window: selecting, dragging, keys, context menus, z-order and deleting
 // work on the instruments' pictures, and the instruments follow.
 
+#include "IconButton.h"
 #include "scripteddialogs.h"
 #include "uEditMode.h"
+#include "uFileHandling.h"
 #include "uMain.h"
 #include "uNKNumericDisp.h"
 #include "uNKNumericOut.h"
@@ -18,6 +20,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -443,6 +446,58 @@ private slots:
         Key(Qt::Key_Delete);
         Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(TSheet::Active()->Elements.size(), size_t(1));
+    }
+
+    void arrangedPanelOpensAgainAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("arranged.nork"));
+        TMainForm &w = MakeForm();
+        auto *a = Disp(20, 20);
+        auto *b = Disp(60, 30);
+        a->SetDenom(QStringLiteral("A"));
+        b->SetDenom(QStringLiteral("B"));
+        Click(b, Qt::RightButton);
+        w.RunSheet()->PopupMenu1->hide();
+        w.RunSheet()->MenuItem_ToBack->trigger();
+        Click(a);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Right);
+        w.TabLeiste()->AddTab();
+        w.TabLeiste()->SetActive(1);
+        auto *c = Disp(100, 100);
+        c->SetDenom(QStringLiteral("C"));
+        const QPoint from = c->geometry().center();
+        Mouse(Pic(c), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        Mouse(Pic(c), QEvent::MouseMove, from + QPoint(33, 47), Qt::LeftButton, Qt::ControlModifier);
+        Mouse(Pic(c), QEvent::MouseButtonRelease, from + QPoint(33, 47), Qt::LeftButton);
+        const auto layout = [] {
+            QStringList l;
+            for (TSheet *sheet : TSheet::Sheets()) {
+                for (TNKElement *e : sheet->Elements) {
+                    const QRect r = e->geometry();
+                    l << QStringLiteral("%1 %2,%3 %4x%5").arg(e->Denom).arg(r.x()).arg(r.y())
+                             .arg(r.width()).arg(r.height());
+                    // Every instrument has its picture on its own sheet's edit panel.
+                    if (!Pic(e) || Pic(e)->Panel() != sheet->EditPanel() ||
+                        Pic(e)->geometry() != r)
+                        l << QStringLiteral("picture of %1 wrong").arg(e->Denom);
+                }
+                l << QStringLiteral("|");
+            }
+            return l;
+        };
+        const QStringList arranged = layout();
+        QCOMPARE(arranged, (QStringList{"B 60,30 80x40", "A 30,30 80x40", "|", "C 130,140 80x40",
+                                        "|"}));
+        Dialogs->SaveAnswer = file;
+        w.Files()->SaveAs();
+        QTest::mouseClick(w.IconButtonNeu, Qt::LeftButton);
+        QCOMPARE(layout(), QStringList{"|"});
+        Dialogs->OpenAnswer = file;
+        w.Files()->Open();
+        QVERIFY(Dialogs->Messages.isEmpty());
+        QCOMPARE(layout(), arranged);
     }
 
 private:
