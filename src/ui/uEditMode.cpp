@@ -73,6 +73,7 @@ TEditComp::TEditComp(TEditPanel *panel, TNKElement *instrument)
     panel->FPictures.push_back(this);
     setGeometry(instrument->geometry());
     show();
+    TEditor::RaiseFrames();   // a new picture must not hide the selection
     panel->raise();
 }
 
@@ -239,6 +240,12 @@ void TEditor::Forget(TEditComp *picture)
     SelectionChanged();
 }
 
+void TEditor::RaiseFrames()
+{
+    for (TSelectionFrame *frame : FFrames)
+        frame->raise();
+}
+
 void TEditor::FitFrame(TEditComp *picture)
 {
     const auto it = std::find(FSelection.begin(), FSelection.end(), picture);
@@ -303,8 +310,7 @@ void TEditor::ToFront(TEditComp *picture)
     picture->raise();
     MoveInList(SheetOf(picture)->Elements, e, true);
     picture->Panel()->raise();
-    for (TSelectionFrame *frame : FFrames)
-        frame->raise();
+    RaiseFrames();
 }
 
 void TEditor::ToBack(TEditComp *picture)

@@ -134,6 +134,8 @@ public:
     static int StepBack(int v);
     static int StepForward(int v);
 
+    // Keeps the selection frames above every picture.
+    static void RaiseFrames();
     // Puts the frame of a selected picture around it again.
     static void FitFrame(TEditComp *picture);
     // Internal: a picture going away leaves the selection.

@@ -405,6 +405,16 @@ private slots:
         QCOMPARE(copy->Denom, QStringLiteral("Druck"));
         QCOMPARE(copy->pos(), QPoint(0, 0));
         QVERIFY(Pic(copy) && Pic(copy)->isVisible());
+        // A paste from the instrument's menu keeps the selection; its frame stays above the new
+        // picture.
+        Click(a, Qt::RightButton);
+        rs->PopupMenu1->hide();
+        rs->MenuItem_Paste->trigger();
+        QCOMPARE(TSheet::Active()->Elements.size(), size_t(4));
+        auto *frame = Panel()->findChild<TSelectionFrame *>();
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(Panel()->children().indexOf(frame) >
+                Panel()->children().indexOf(Pic(TSheet::Active()->Elements.back())));
 
         // A context target left behind on another sheet is not copied.
         QGuiApplication::clipboard()->clear();
