@@ -142,6 +142,7 @@ private slots:
         QVERIFY(frame->mask().contains(QPoint(84, 44)));
         QVERIFY(!frame->mask().contains(QPoint(3, 3)));
         QVERIFY(!frame->mask().contains(QPoint(43, 23)));
+        QCOMPARE(frame->grab().toImage().pixelColor(1, 1), QColor(0x5A, 0xC4, 0xCF));
         // It follows the instrument when the settings move it.
         a->SetPosX(40);
         QCOMPARE(frame->geometry(), QRect(37, 17, 86, 46));
